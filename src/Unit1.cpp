@@ -1,0 +1,126 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "platform/Application.h"
+#include "platform/Guard.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemColors.h"
+#include "platform/TopLevelWindow.h"
+
+#include <QCoreApplication>
+
+TForm1* Form1 = nullptr;
+
+using platform::Application;
+
+namespace {
+
+QFont DesignFont() {
+    QFont font("MS Sans Serif");
+    font.setPointSize(8);
+    return font;
+}
+
+std::vector<platform::ImageListEntry> ImageListPictures() {
+    return {{"preferences-desktop", ":/imagelist/0.png"},
+            {"window-close", ":/imagelist/1.png"},
+            {"application-exit", ":/imagelist/2.png"},
+            {"text-x-generic", ":/imagelist/3.png"},
+            {"image-x-generic", ":/imagelist/4.png"}};
+}
+
+} // namespace
+
+TForm1::TForm1()
+    : FontDialog1(DesignFont(), platform::SystemColor(platform::clWindowText)),
+      ImageList1(ImageListPictures()) {
+    setupUi(this);
+    Label1->adjustSize();  // a label takes the size of its caption in the font at hand
+    platform::SetWindowColor(this, platform::SystemColor(platform::clBtnHighlight));
+    move(192, 124);
+    FormCreate();
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::FormCreate() {
+    // The designer's menu and the notification icon come first here.
+    const QString settings = platform::SettingsFileName(QCoreApplication::applicationFilePath());
+    Edit1->setText(LeggiIni(settings, "ini", "desktop"));
+    MostraCrediti();
+}
+
+void TForm1::FormDestroy() {}
+
+void TForm1::BitBtn1Click() {
+    Application->Guard([] { CreaDeskScreen(); });
+}
+
+void TForm1::BitBtn2Click() {
+    Application->Guard([this] {
+        if (OpenDialog1.Execute(this)) Edit1->setText(OpenDialog1.FileName());
+    });
+}
+
+void TForm1::BitBtn4Click() {
+    Application->Guard([this] {
+        if (ColorDialog1.Execute(this)) platform::SetWindowColor(Form2, ColorDialog1.Color());
+    });
+}
+
+void TForm1::BitBtn5Click() {
+    Application->Guard([this] {
+        if (!FontDialog1.Execute(this)) return;
+        Form2->Label1->setFont(FontDialog1.Font());
+        Form2->Label1->SetColor(FontDialog1.Color());
+    });
+}
+
+void TForm1::Image1Click() {
+    Application->Guard([] { MostraCrediti(); });
+}
+
+void CreaDeskScreen() {
+    platform::Silently([] {
+        Form2->Image1->hide();
+        if (Form1->CheckBox4->isChecked()) CaricaImmagine();
+        ImpostaScritta();
+    });
+    platform::ShowMaximizedBeside(Form2, Form1);
+}
+
+void CaricaImmagine() {
+    platform::Silently([] {
+        Form2->Image1->LoadFromFile(Form1->Edit1->text());
+        Form2->Image1->show();
+        Form2->Image1->setStretch(Form1->CheckBox1->isChecked());
+        Form2->Image1->setProportional(Form1->CheckBox2->isChecked());
+    });
+}
+
+void ImpostaScritta() {
+    platform::Silently([] {
+        Form2->Label1->setCaption(Form1->Memo1->text());
+        // The label's top-left corner, not its centre, goes to the middle;
+        // the size is the window's before this composition maximises it.
+        if (Form1->CheckBox3->isChecked())
+            Form2->Label1->move(Form2->Width() / 2, Form2->Height() / 2);
+        else
+            Form2->Label1->move(72, 128);
+    });
+}
+
+QString LeggiIni(const QString& fileName, const QString& section, const QString& key) {
+    const platform::IniFile ini(fileName);
+    return ini.ReadString(section, key, QString());
+}
+
+void MostraCrediti() {
+    platform::ShowMessage(
+        "Prodotto sviluppato da: Ottavio Inventato\r\n"
+        "per conto della Tinvarel\r\n"
+        "Via dei Sogni 0\r\n"
+        "00000 Borgo Immaginario (ZZ) Tel 000 0000000-000 0000001 \r\n"
+        "@-mail: vellamora@example.org ");
+}

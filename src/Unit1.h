@@ -1,0 +1,43 @@
+#pragma once
+// The designer: the main window where the user prepares the desk screen, and
+// the routines that compose it.
+
+#include "platform/ColorDialog.h"
+#include "platform/FontDialog.h"
+#include "platform/ImageList.h"
+#include "platform/OpenDialog.h"
+#include "ui_Unit1.h"
+
+#include <QWidget>
+
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+
+public:
+    TForm1();
+    ~TForm1() override;
+
+    platform::OpenDialog OpenDialog1{"*.jpg|*.jpg|*.png|*.png|*.bmp|*.bmp"};
+    platform::ColorDialog ColorDialog1;
+    platform::FontDialog FontDialog1;
+    platform::ImageList ImageList1;
+
+public slots:
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void Image1Click();
+
+private:
+    void FormCreate();
+    void FormDestroy();
+};
+
+extern TForm1* Form1;
+
+void CreaDeskScreen();
+void CaricaImmagine();
+void ImpostaScritta();
+QString LeggiIni(const QString& fileName, const QString& section, const QString& key);
+void MostraCrediti();

@@ -1,0 +1,42 @@
+#include "Unit2.h"
+
+#include "Unit1.h"
+#include "platform/Application.h"
+#include "platform/SystemColors.h"
+#include "platform/TopLevelWindow.h"
+
+#include <QContextMenuEvent>
+
+TForm2* Form2 = nullptr;
+
+namespace {
+const QSize kDesignedOuterSize(870, 640);
+}
+
+TForm2::TForm2() {
+    setupUi(this);
+    platform::SetWindowColor(this, platform::SystemColor(platform::clWindow));
+    move(173, 181);
+    Image1->hide();
+    // The menu's images come from the designer's image list.
+    Esci1->setIcon(Form1->ImageList1.Icon(0));
+    Chiudi1->setIcon(Form1->ImageList1.Icon(1));
+    Esci2->setIcon(Form1->ImageList1.Icon(2));
+}
+
+int TForm2::Width() const { return platform::OuterSize(this, kDesignedOuterSize).width(); }
+int TForm2::Height() const { return platform::OuterSize(this, kDesignedOuterSize).height(); }
+
+void TForm2::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->popup(event->globalPos()); }
+
+void TForm2::Chiudi1Click() {
+    platform::Application->Guard([this] { close(); });
+}
+
+void TForm2::Esci1Click() {
+    platform::Application->Guard([this] { close(); });
+}
+
+void TForm2::Esci2Click() {
+    platform::Application->Guard([] { platform::Application->Terminate(); });
+}

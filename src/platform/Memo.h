@@ -1,0 +1,21 @@
+#pragma once
+// The multi-line text box. Its text has CR LF line breaks, as the program's
+// texts do; inside, the editor keeps one line per paragraph.
+
+#include <QPlainTextEdit>
+
+namespace platform {
+
+class Memo : public QPlainTextEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+
+public:
+    explicit Memo(QWidget* parent = nullptr);
+
+    // The lines joined by CR LF; a trailing break only if the text has one.
+    QString text() const;
+    void setText(const QString& text);
+};
+
+} // namespace platform

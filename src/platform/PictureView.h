@@ -1,0 +1,54 @@
+#pragma once
+// The picture view: draws its picture into the rectangle that the placement
+// rule gives for its current size, from a copy scaled once per size.
+
+#include "PictureLoader.h"
+
+#include <QWidget>
+
+namespace platform {
+
+class PictureView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool stretch READ stretch WRITE setStretch)
+    Q_PROPERTY(bool proportional READ proportional WRITE setProportional)
+    Q_PROPERTY(QString pictureFile READ pictureFile WRITE setPictureFile)
+
+public:
+    explicit PictureView(QWidget* parent = nullptr);
+
+    void SetPicture(const Picture& picture);
+    const Picture& GetPicture() const { return picture_; }
+    void LoadFromFile(const QString& path);  // throws platform::Error
+    QString pictureFile() const { return pictureFile_; }
+    void setPictureFile(const QString& path) {
+        LoadFromFile(path);
+        pictureFile_ = path;
+    }
+
+    bool stretch() const { return stretch_; }
+    void setStretch(bool on);
+    bool proportional() const { return proportional_; }
+    void setProportional(bool on);
+
+    // The rectangle the picture occupies at the view's current size.
+    QRect TargetRect() const;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    const QImage& ScaledFor(const QSize& deviceSize);
+
+    Picture picture_;
+    bool stretch_ = false;
+    bool proportional_ = false;
+    QImage scaled_;
+    QString pictureFile_;
+};
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// Shrinks a picture by an integer factor while its rows arrive, averaging
+// each k x k block: the full-size picture is never held in memory.
+
+#include <QImage>
+
+#include <vector>
+
+namespace platform::pictures {
+
+class BoxReducer {
+public:
+    // Rows are `width` pixels of 4 bytes, RGBA order; with `alpha` false
+    // the fourth byte is ignored and the result is opaque.
+    BoxReducer(int width, int height, int k, bool alpha);
+
+    // Adds the next source row; rows past the height are ignored.
+    void addRow(const uchar* rgba);
+
+    // The reduced picture in Format_RGB32 or Format_ARGB32_Premultiplied.
+    // Rows never received are left transparent black (opaque black without
+    // alpha); a partial last block is averaged over the rows it got.
+    QImage take();
+
+private:
+    void flush();
+
+    int width_, height_, k_;
+    bool alpha_;
+    int rowsIn_ = 0;      // source rows received
+    int rowsInBlock_ = 0; // of them, in the current output row
+    QImage out_;
+    std::vector<quint32> sums_;  // 4 sums per output pixel
+};
+
+} // namespace platform::pictures

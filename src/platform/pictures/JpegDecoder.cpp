@@ -1,0 +1,238 @@
+// JPEG through libjpeg-turbo, called directly: the picture is decoded at the
+// smallest DCT scale that still covers the largest size at which it can be
+// shown, straight into Qt's RGB32 byte order, then turned upright by its
+// EXIF orientation.
+
+#include "Decoders.h"
+#include "Orientation.h"
+#include "Scale.h"
+#include "platform/Error.h"
+
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+#include <climits>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace platform::pictures {
+
+namespace {
+
+// libjpeg's default error handler ends the process. This one jumps back to
+// the setjmp of the stage that called into the library.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+// Everything the two stages share lives here, in memory that the longjmp
+// does not touch: no C++ object is alive across a setjmp.
+struct Job {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    jpeg_progress_mgr progress;
+    // The first stage's result.
+    int orientation;
+    // The second stage's input and result.
+    uchar* pixels;
+    qsizetype bytesPerLine;
+    uchar* cmykRow;  // scratch row for CMYK pictures, else null
+    bool adobeInverted;
+    JDIMENSION rowsDone;
+};
+
+void OnError(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings (corrupt data, a premature end of the file) are not errors: the
+// picture shows as far as it decoded.
+void OnMessage(j_common_ptr, int) {}
+
+// Called while libjpeg absorbs the scans of a multi-scan picture: an
+// excessive number of scans is refused before it costs minutes.
+void OnProgress(j_common_ptr common)
+{
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > kMaxJpegScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message,
+                      "too many progressive scans (more than %d)", kMaxJpegScans);
+        std::longjmp(err->jump, 1);
+    }
+}
+
+// Stage one: the header and the APP1 segments. Returns false on error.
+bool ReadHeader(Job* job, const uchar* data, unsigned long size)
+{
+    if (setjmp(job->err.jump))
+        return false;
+    jpeg_mem_src(&job->cinfo, data, size);
+    jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) {
+        std::snprintf(job->err.message, sizeof job->err.message, "no picture in the file");
+        return false;
+    }
+    job->orientation = 1;
+    for (jpeg_saved_marker_ptr m = job->cinfo.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1)
+            continue;
+        // fromRawData does not copy, and the orientation is read at once.
+        const int o = ExifOrientation(QByteArray::fromRawData(
+            reinterpret_cast<const char*>(m->data), int(m->data_length)));
+        if (o != 1) {
+            job->orientation = o;
+            break;
+        }
+    }
+    return true;
+}
+
+// Adobe writes CMYK JPEGs inverted; others store plain CMYK.
+void CmykToRgb32(const uchar* in, uchar* out, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 4) {
+        int c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) {
+            c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
+        }
+        out[0] = uchar(y * k / 255);
+        out[1] = uchar(m * k / 255);
+        out[2] = uchar(c * k / 255);
+        out[3] = 255;
+    }
+}
+
+// Stage two: the scanlines. Returns false when an error stopped it; the
+// rows decoded until then are kept in job->rowsDone.
+bool ReadPixels(Job* job)
+{
+    if (setjmp(job->err.jump))
+        return false;
+    jpeg_start_decompress(&job->cinfo);
+    while (job->cinfo.output_scanline < job->cinfo.output_height) {
+        uchar* row = job->pixels + job->bytesPerLine * job->cinfo.output_scanline;
+        JSAMPROW target = job->cmykRow ? job->cmykRow : row;
+        if (jpeg_read_scanlines(&job->cinfo, &target, 1) != 1)
+            break;
+        if (job->cmykRow)
+            CmykToRgb32(job->cmykRow, row, job->cinfo.output_width, job->adobeInverted);
+        job->rowsDone = job->cinfo.output_scanline;
+    }
+    jpeg_finish_decompress(&job->cinfo);
+    return true;
+}
+
+void Destroy(Job* job)
+{
+    // jpeg_destroy does not report errors, but keep a landing place anyway.
+    if (setjmp(job->err.jump))
+        return;
+    jpeg_destroy_decompress(&job->cinfo);
+}
+
+QString Message(const Job& job)
+{
+    return QStringLiteral("Cannot decode the JPEG picture: %1")
+        .arg(QString::fromLocal8Bit(job.err.message));
+}
+
+} // namespace
+
+Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
+{
+    if (data.size() < 2)
+        throw Error(QStringLiteral("Cannot decode the JPEG picture: the file is too short"));
+
+    // The job is large and plain; keep it off the stack and zeroed.
+    std::vector<Job> holder(1);
+    Job* job = holder.data();
+    std::memset(static_cast<void*>(job), 0, sizeof *job);
+    job->cinfo.err = jpeg_std_error(&job->err.pub);
+    job->err.pub.error_exit = OnError;
+    job->err.pub.emit_message = OnMessage;
+    job->progress.progress_monitor = OnProgress;
+    jpeg_create_decompress(&job->cinfo);
+    job->cinfo.progress = &job->progress;
+    // Bound libjpeg's own allocations (the coefficient buffer of a
+    // progressive picture can be larger than the output).
+    job->cinfo.mem->max_memory_to_use = long(std::min<qint64>(request.maxBytes, LONG_MAX));
+
+    struct Guard {
+        Job* job;
+        ~Guard() { Destroy(job); }
+    } guard{job};
+
+    if (!ReadHeader(job, reinterpret_cast<const uchar*>(data.constData()),
+                    static_cast<unsigned long>(data.size())))
+        throw Error(Message(*job));
+
+    jpeg_decompress_struct& cinfo = job->cinfo;
+    const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
+    if (stored.isEmpty() || stored.width() > kMaxSide || stored.height() > kMaxSide)
+        throw Error(QStringLiteral("Cannot decode the JPEG picture: bad dimensions"));
+    const int orientation = job->orientation;
+    const QSize storedTarget = SwapsAxes(orientation) ? request.maxDisplay.transposed()
+                                                      : request.maxDisplay;
+    const int n = ChooseDctScale(stored, storedTarget);
+    cinfo.scale_num = unsigned(n);
+    cinfo.scale_denom = 8;
+
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    jpeg_calc_output_dimensions(&cinfo);
+    const QSize out(int(cinfo.output_width), int(cinfo.output_height));
+
+    // The output buffer, and for multi-scan pictures the coefficients that
+    // libjpeg keeps for the whole frame (2 bytes a coefficient).
+    qint64 cost = qint64(out.width()) * out.height() * 4;
+    if (jpeg_has_multiple_scans(&cinfo)) {
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            const jpeg_component_info& comp = cinfo.comp_info[c];
+            const qint64 bw = (qint64(cinfo.image_width) * comp.h_samp_factor
+                               + 8 * cinfo.max_h_samp_factor - 1) / (8 * cinfo.max_h_samp_factor);
+            const qint64 bh = (qint64(cinfo.image_height) * comp.v_samp_factor
+                               + 8 * cinfo.max_v_samp_factor - 1) / (8 * cinfo.max_v_samp_factor);
+            cost += (bw + comp.h_samp_factor) * (bh + comp.v_samp_factor) * 64 * 2;
+        }
+    }
+    if (cost > request.maxBytes)
+        throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
+                        .arg(stored.width()).arg(stored.height()));
+
+    QImage image(out, QImage::Format_RGB32);
+    if (image.isNull())
+        throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
+    std::vector<uchar> cmykRow(cmyk ? size_t(out.width()) * 4 : 0);
+    job->pixels = image.bits();
+    job->bytesPerLine = image.bytesPerLine();
+    job->cmykRow = cmyk ? cmykRow.data() : nullptr;
+    job->adobeInverted = cinfo.saw_Adobe_marker;
+
+    if (!ReadPixels(job)) {
+        if (job->rowsDone == 0)
+            throw Error(Message(*job));
+        // Show what decoded; the rest is the mid grey that libjpeg itself
+        // gives the missing part of a truncated file.
+        for (int y = int(job->rowsDone); y < out.height(); ++y)
+            std::memset(image.scanLine(y), 0x80, size_t(out.width()) * 4);
+    }
+
+    Decoded result;
+    result.size = UprightSize(stored, orientation);
+    result.image = orientation == 1 ? std::move(image) : ApplyOrientation(image, orientation);
+    return result;
+}
+
+Decoded DecodeJpeg(const QString& path, const DecodeRequest& request)
+{
+    return DecodeJpegData(ReadPictureFile(path), request);
+}
+
+} // namespace platform::pictures

@@ -1,0 +1,21 @@
+#include "Decoders.h"
+#include "platform/Error.h"
+
+#include <QFile>
+
+namespace platform::pictures {
+
+QByteArray ReadPictureFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
+    if (file.size() > kMaxFileBytes)
+        throw Error(QStringLiteral("The picture file %1 is too large").arg(path));
+    QByteArray data = file.readAll();
+    if (data.isEmpty())
+        throw Error(QStringLiteral("The picture file %1 is empty").arg(path));
+    return data;
+}
+
+} // namespace platform::pictures

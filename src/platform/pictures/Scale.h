@@ -1,0 +1,32 @@
+#pragma once
+// The arithmetic of decoding at a reduced scale. A target is the largest
+// size at which the picture can be shown; an invalid or empty target asks
+// for the full size. Reducing is never allowed to go below the target (or
+// below the picture's own size where that is smaller) in either direction,
+// so the one smooth scale that follows only ever shrinks.
+
+#include <QSize>
+#include <QtGlobal>
+
+namespace platform::pictures {
+
+// The smallest N in 1..8 whose N/8 DCT scale of `stored` covers the target.
+int ChooseDctScale(QSize stored, QSize target);
+
+// The size libjpeg gives for `stored` at scale n/8 (rounded up).
+QSize DctScaledSize(QSize stored, int n);
+
+// The largest integer k such that averaging k x k blocks of `size` still
+// covers the target; 1 when no reduction is possible.
+int ChooseBoxFactor(QSize size, QSize target);
+
+// The size of `size` reduced by k x k blocks (partial blocks at the edges
+// count as whole output pixels).
+QSize BoxReducedSize(QSize size, int k);
+
+// The size at which a metafile whose frame is `frame` is rendered: the
+// frame itself without a target, otherwise the frame scaled, proportions
+// kept, to cover the target; never more than maxPixels in all.
+QSize MetafileRenderSize(QSize frame, QSize target, qint64 maxPixels);
+
+} // namespace platform::pictures

@@ -1,0 +1,15 @@
+// Runs the tests inside a QApplication on the platform the environment names
+// (offscreen under CTest).
+
+#include "QtWarnings.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    FailTestsOnQtWarnings();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

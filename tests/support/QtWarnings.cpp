@@ -1,0 +1,24 @@
+#include "QtWarnings.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QtGlobal>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool IsPlatformChatter(const QString& message) {
+    static const QRegularExpression chatter(
+        "This plugin does not support|propagateSizeHints|QStandardPaths: XDG_RUNTIME_DIR");
+    return chatter.match(message).hasMatch();
+}
+
+void Handler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    fprintf(stderr, "Qt: %s\n", qPrintable(message));
+    if (type == QtDebugMsg || type == QtInfoMsg || IsPlatformChatter(message)) return;
+    ADD_FAILURE() << "Qt warning: " << message.toStdString();
+}
+
+} // namespace
+
+void FailTestsOnQtWarnings() { qInstallMessageHandler(Handler); }
