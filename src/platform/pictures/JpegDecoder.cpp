@@ -218,8 +218,7 @@ Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
     if (!ReadPixels(job)) {
         if (job->rowsDone == 0)
             throw Error(Message(*job));
-        // Show what decoded; the rest is the mid grey that libjpeg itself
-        // gives the missing part of a truncated file.
+        // Show what decoded; the rows never reached are mid grey.
         for (int y = int(job->rowsDone); y < out.height(); ++y)
             std::memset(image.scanLine(y), 0x80, size_t(out.width()) * 4);
     }

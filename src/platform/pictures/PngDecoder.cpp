@@ -95,7 +95,8 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
         }
         if (rows == 0)
             Fail(err);
-        // Rows that a truncated file never gave stay transparent black.
+        // Rows that a truncated file never gave are black (transparent when
+        // the picture has alpha).
         for (int y = rows; y < size.height(); ++y)
             std::memset(image.scanLine(y), 0, rowBytes);
         image.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
