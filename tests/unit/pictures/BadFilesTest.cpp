@@ -30,6 +30,8 @@ struct BadFile {
     Outcome outcome;
 };
 
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.fileName; }
+
 pp::Decoded Decode(const QString& path)
 {
     const QString ext = path.section('.', -1);
@@ -96,9 +98,7 @@ TEST_P(BadFiles, FailOrShowWithinBounds)
     } catch (const platform::Error& e) {
         failed = true;
         EXPECT_FALSE(e.message().isEmpty());
-        if (qEnvironmentVariableIsSet("DEBUG_BAD")) fprintf(stderr, "OUTCOME %s fails: %s\n", GetParam().name, qPrintable(e.message()));
     }
-    if (!failed && qEnvironmentVariableIsSet("DEBUG_BAD")) fprintf(stderr, "OUTCOME %s shows %dx%d of %dx%d\n", GetParam().name, d.image.width(), d.image.height(), d.size.width(), d.size.height());
     if (!failed) {
         EXPECT_FALSE(d.image.isNull());
         EXPECT_TRUE(d.image.format() == QImage::Format_RGB32
@@ -124,6 +124,8 @@ const BadFile kBadFiles[] = {
     {"jpegCorruptData", "corrupt.jpg", [] { return Corrupt(SomeJpeg(), 700); }, Outcome::Either},
     {"jpegDimensionBomb", "65000x65000.jpg", [] { return pm::JpegClaiming(65000, 65000); },
      Outcome::Fails},
+    {"jpegLargeShowsReduced", "16000x16000.jpg", [] { return pm::JpegClaiming(16000, 16000); },
+     Outcome::Shows},
     {"jpegZeroWidth", "0x16.jpg", [] { return pm::JpegClaiming(0, 16); }, Outcome::Fails},
     {"jpegExcessiveScans", "scans1000.jpg",
      [] { return pm::JpegWithRepeatedScans(pm::PhotoLike({64, 64}), 1000); }, Outcome::Fails},
@@ -136,6 +138,8 @@ const BadFile kBadFiles[] = {
     {"pngCorruptData", "corrupt.png", [] { return Corrupt(SomePng(), 2000); }, Outcome::Either},
     {"pngDimensionBomb", "100000x100000.png",
      [] { return pm::PngFromChunks(100000, 100000, pm::DeflatedZeros(1000)); }, Outcome::Fails},
+    {"pngLargeClaimShortData", "16000x16000.png",
+     [] { return pm::PngFromChunks(16000, 16000, pm::DeflatedZeros(1000)); }, Outcome::Fails},
     {"pngBufferBomb", "60000x60000.png",
      [] { return pm::PngFromChunks(60000, 60000, pm::DeflatedZeros(1000)); }, Outcome::Fails},
     {"pngZipBombIdat", "zipbomb.png",

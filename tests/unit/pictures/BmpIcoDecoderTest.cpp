@@ -30,6 +30,8 @@ struct IcoCase {
     bool pngEntries;
 };
 
+void PrintTo(const IcoCase& c, std::ostream* os) { *os << c.name; }
+
 class Ico : public testing::TestWithParam<IcoCase> {};
 
 TEST_P(Ico, ShowsTheLargestEntry)

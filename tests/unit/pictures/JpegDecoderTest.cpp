@@ -17,6 +17,8 @@ struct ScaleCase {
     QSize decoded;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "target " << c.target; }
+
 class JpegScale : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(JpegScale, DecodesAtCoveringScaleAndKeepsWholeSize)
@@ -46,6 +48,8 @@ struct OrientationCase {
     QSize upright;
     QPoint red;  // where the stored top-left (red) quadrant shows upright
 };
+
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << "orientation " << c.orientation; }
 
 class JpegOrientation : public testing::TestWithParam<OrientationCase> {};
 
@@ -89,6 +93,8 @@ struct ColourCase {
     const char* name;
     pm::JpegOptions options;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class JpegColour : public testing::TestWithParam<ColourCase> {};
 

@@ -40,6 +40,8 @@ struct BadHeader {
     QByteArray data;
 };
 
+void PrintTo(const BadHeader& c, std::ostream* os) { *os << c.name; }
+
 class MetafileBadHeader : public testing::TestWithParam<BadHeader> {};
 
 TEST_P(MetafileBadHeader, IsRefused)
@@ -94,6 +96,8 @@ struct DrawCase {
     bool emf;
     bool placeable;
 };
+
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
 class MetafileDraws : public MetafileDecode, public testing::WithParamInterface<DrawCase> {};
 

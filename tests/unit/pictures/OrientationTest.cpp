@@ -36,6 +36,8 @@ struct ExifCase {
     int orientation;
 };
 
+void PrintTo(const ExifCase& c, std::ostream* os) { *os << c.name; }
+
 class ExifTable : public testing::TestWithParam<ExifCase> {};
 
 TEST_P(ExifTable, ReadsOrientation)
@@ -64,6 +66,8 @@ struct TurnCase {
     QSize upright;
     QPoint storedTopLeft, storedTopRight;  // their places in the upright picture
 };
+
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << "orientation " << c.orientation; }
 
 class Turn : public testing::TestWithParam<TurnCase> {};
 

@@ -16,6 +16,8 @@ struct PngCase {
     QRgb topLeft;  // as QImage::pixel() reports it (unpremultiplied)
 };
 
+void PrintTo(const PngCase& c, std::ostream* os) { *os << c.name; }
+
 class PngKinds : public testing::TestWithParam<PngCase> {};
 
 TEST_P(PngKinds, DecodesEveryKind)

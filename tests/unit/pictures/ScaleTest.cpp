@@ -2,6 +2,7 @@
 #include "platform/pictures/Scale.h"
 
 #include <gtest/gtest.h>
+#include "TestFiles.h"
 
 namespace pp = platform::pictures;
 
@@ -11,6 +12,8 @@ struct DctCase {
     QSize stored, target;
     int n;
 };
+
+void PrintTo(const DctCase& c, std::ostream* os) { *os << c.stored << " to " << c.target; }
 
 class DctScale : public testing::TestWithParam<DctCase> {};
 
@@ -47,6 +50,8 @@ struct BoxCase {
     QSize reduced;
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.size << " to " << c.target; }
+
 class BoxFactor : public testing::TestWithParam<BoxCase> {};
 
 TEST_P(BoxFactor, ChoosesLargestCoveringFactor)
@@ -69,6 +74,11 @@ struct RenderCase {
     qint64 maxPixels;
     QSize render;
 };
+
+void PrintTo(const RenderCase& c, std::ostream* os)
+{
+    *os << c.frame << " to " << c.target << " within " << c.maxPixels;
+}
 
 class MetafileRender : public testing::TestWithParam<RenderCase> {};
 

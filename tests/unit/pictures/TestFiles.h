@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+inline std::ostream& operator<<(std::ostream& os, QSize s)
+{
+    return os << s.width() << "x" << s.height();
+}
+
 class TestFiles {
 public:
     QString write(const QString& name, const QByteArray& data)
