@@ -19,13 +19,11 @@ bool UseItalianDialogs() {
     // A desktop's native dialogs (GTK's, Plasma's) would follow the desktop's
     // language: only Qt's own dialogs take the translation below.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    // Dates and sizes in the file dialog, written the Italian way.
-    const QLocale italian(QLocale::Italian, QLocale::Italy);
-    QLocale::setDefault(italian);
     if (installed) return true;
 
     // Owned by the application object, so it lives as long as the dialogs.
     auto* translator = new QTranslator(QCoreApplication::instance());
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
     if (!translator->load(italian, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;

@@ -60,7 +60,6 @@ protected:
 
 TEST_F(ItalianDialogs, AreQtsOwnWhateverTheDesktop) {
     EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
-    EXPECT_EQ(QLocale().language(), QLocale::Italian);
 }
 
 TEST_F(ItalianDialogs, OpenFileDialogReadsApriAndAnnulla) {
