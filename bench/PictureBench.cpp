@@ -411,8 +411,8 @@ int main(int argc, char** argv)
     ratio("jpeg2-cold-vs-naive", m("jpeg2_naive"), m("jpeg2_cold"));
     ratio("jpeg2-cold-vs-floor", m("jpeg2_cold"), m("jpeg2_floor"));
     ratio("png24-cold-vs-naive", m("png24_naive"), m("png24_cold"));
-    ratio("png24-cold-vs-bare", m("png24_cold"), m("png24_bare_spng"));
-    ratio("png24-libpng-vs-spng", m("png24_bare_libpng"), m("png24_bare_spng"));
+    ratio("png24-cold-vs-bare", m("png24_cold"), m("png24_bare_libpng"));
+    ratio("png24-spng-vs-libpng", m("png24_bare_spng"), m("png24_bare_libpng"));
     ratio("warm-repaint-vs-blit", m("warm_repaint"), m("blit_1920x1080"));
     ratio("jpeg24-peak-memory-vs-naive", peakProject, peakNaive);
     return 0;
