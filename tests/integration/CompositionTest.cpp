@@ -163,3 +163,11 @@ TEST_F(Composition, ThePictureChooserFillsThePathWithoutComposing) {
     EXPECT_EQ(Form1->Edit1->text(), "/home/utente/mare.jpg");
     EXPECT_FALSE(Form2->isVisible());
 }
+
+TEST_F(Composition, TheTextIsDrawnOverThePicture) {
+    Form1->Edit1->setText(MakePicture("red.png", {400, 300}, Qt::red));
+    Form1->BitBtn1->click();
+    const QImage shot = DeskScreen();
+    EXPECT_EQ(Form2->Label1->pos(), QPoint(72, 128));
+    EXPECT_TRUE(HasInk(shot, Form2->Label1->geometry(), Qt::red));
+}

@@ -3,7 +3,12 @@
 #include "platform/IniFile.h"
 
 #include <QFile>
+#include <QCheckBox>
+#include <QFontInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 using platform::MessageKind;
@@ -110,4 +115,27 @@ TEST(MessageBoxTest, IsCaptionedWithTheTitleWithoutIconAndOneButton) {
     EXPECT_EQ(caption, "Vellamora- Tinvarel");
     EXPECT_EQ(buttons, 1);
     EXPECT_EQ(icon, QMessageBox::NoIcon);
+}
+
+// The forms are designed for "MS Sans Serif" at 8 points; its stand-in must
+// leave every caption whole in its fixed-size control.
+TEST_F(StartUp, EveryCaptionFitsItsControl) {
+    EXPECT_EQ(QFontInfo(Form1->font()).family(), "Liberation Sans");
+    for (QCheckBox* box : Form1->findChildren<QCheckBox*>()) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), room.width());
+        EXPECT_LE(box->fontMetrics().height(), box->height());
+    }
+    for (QPushButton* button : Form1->findChildren<QPushButton*>()) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        const int glyph = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        EXPECT_LE(text + glyph + 8, button->width());
+    }
+    EXPECT_LE(Form1->Label1->fontMetrics().horizontalAdvance(Form1->Label1->text()),
+              Form1->Label1->width());
 }

@@ -177,7 +177,7 @@ Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
     const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
     if (stored.isEmpty() || stored.width() > kMaxSide || stored.height() > kMaxSide)
         throw Error(QStringLiteral("Cannot decode the JPEG picture: bad dimensions"));
-    if (qint64(stored.width()) * stored.height() > kMaxSourcePixels)
+    if (qint64(stored.width()) * stored.height() > request.maxSourcePixels)
         throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
                         .arg(stored.width()).arg(stored.height()));
     const int orientation = job->orientation;

@@ -57,7 +57,7 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
     const int k = ihdr.interlace_method ? 1 : ChooseBoxFactor(size, request.maxDisplay);
     const QSize out = BoxReducedSize(size, k);
     if (qint64(out.width()) * out.height() * 4 > request.maxBytes
-        || qint64(size.width()) * size.height() > kMaxSourcePixels)
+        || qint64(size.width()) * size.height() > request.maxSourcePixels)
         throw Error(QStringLiteral("The PNG picture is too large (%1 x %2)")
                         .arg(size.width()).arg(size.height()));
 
