@@ -83,7 +83,7 @@ void TForm1::MessaggioTray(TMessage& Msg) {
         ShowInFront(this);
     } else if (Msg.LParam == WM_RBUTTONDOWN) {
         SetForegroundWindow(Handle());
-        POINT cursor;
+        POINT cursor{0, 0};
         GetCursorPos(&cursor);
         PopupMenu1->Popup(int(cursor.x), int(cursor.y));
         PostMessageA(Handle(), WM_NULL, 0, 0);
