@@ -35,19 +35,18 @@ tray_icon() {
     done
     return 1
 }
-# The program's open popup menu: any other unnamed window of its own.
-open_menu() {
+# The program's other unnamed windows: its popup menus (three items high)
+# and its tooltips (one line high).
+popups() {
     local w
     for w in $(xdotool search --onlyvisible --classname '^vellamora$' 2>/dev/null); do
         [ "$(xdotool getwindowname "$w" 2>/dev/null)" = vellamora ] || continue
-        read -r _ _ width height < <(client_geometry "$w")
-        [ "$width" -gt 64 ] && { echo "$w"; return 0; }
-    done
-    return 1
+        echo "$w $(client_geometry "$w")"
+    done | awk '$4 > 64'
 }
-menus_open() { xdotool search --onlyvisible --classname '^vellamora$' 2>/dev/null |
-    while read -r w; do [ "$(xdotool getwindowname "$w")" = vellamora ] && client_geometry "$w"; done |
-    awk '$3 > 64' | wc -l; }
+open_menu() { popups | awk '$5 >= 60 {print $1; found=1} END {exit !found}' | head -n1; }
+menus_open() { popups | awk '$5 >= 60' | wc -l; }
+open_tooltip() { popups | awk '$5 < 40 {print $1; found=1} END {exit !found}' | head -n1; }
 # Clicks item N (0, 1, 2) of the open three-item menu.
 choose_item() {
     local menu x y w h
@@ -72,6 +71,10 @@ shot=$(screenshot icon)
 bar=$(pixel "$shot" $((ix - 40)) $((iy + ih / 2)))   # the taskbar beside the tray
 check "the icon is drawn in the notification area" \
     test "$(ink_in "$shot" "$ix" "$iy" "$iw" "$ih" "$bar")" -gt 100
+
+xdotool mousemove --window "$icon" $((iw / 2)) $((ih / 2)) sleep 0.3 mousemove_relative 1 1
+check "resting over the icon shows its tooltip" wait_for 10 open_tooltip
+screenshot tooltip >/dev/null
 
 click_at "$icon" $((iw / 2)) $((ih / 2)) 3
 check "a right press opens the designer's menu" wait_for 10 open_menu
