@@ -17,12 +17,17 @@ using LRESULT = std::intptr_t;
 using HINSTANCE = std::intptr_t;
 using HWND = QWidget*;
 
-constexpr BOOL FALSE = 0;
-constexpr BOOL TRUE = 1;
-
 struct POINT {
     long x;
     long y;
 };
 
 } // namespace platform
+
+// Macros, as on Windows and in libjpeg's headers, so that either may come first.
+#ifndef FALSE
+#define FALSE 0
+#endif
+#ifndef TRUE
+#define TRUE 1
+#endif
