@@ -5,7 +5,9 @@
 #include "platform/ColorDialog.h"
 #include "platform/FontDialog.h"
 #include "platform/ImageList.h"
+#include "platform/NotifyIcon.h"
 #include "platform/OpenDialog.h"
+#include "platform/WindowMessage.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
@@ -21,6 +23,11 @@ public:
     platform::ColorDialog ColorDialog1;
     platform::FontDialog FontDialog1;
     platform::ImageList ImageList1;
+    platform::NOTIFYICONDATA DatiTray;
+
+    platform::HWND Handle() { return this; }
+    // The notification icon's mouse events, as message WM_MESSAGGIOTRAY.
+    void MessaggioTray(platform::TMessage& Msg);
 
 public slots:
     void BitBtn1Click();
@@ -28,6 +35,12 @@ public slots:
     void BitBtn4Click();
     void BitBtn5Click();
     void Image1Click();
+    void Mostra1Click();
+    void Nascondi1Click();
+    void EditaImmagine1Click();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void FormCreate();
@@ -35,6 +48,9 @@ private:
 };
 
 extern TForm1* Form1;
+
+// The message the notification icon sends to the designer.
+constexpr platform::UINT WM_MESSAGGIOTRAY = platform::WM_USER + 1;
 
 void CreaDeskScreen();
 void CaricaImmagine();
