@@ -132,6 +132,52 @@ INSTANTIATE_TEST_SUITE_P(Table, MetafileDraws, testing::Values(
     DrawCase{"wmfPlain", false, false}),
     [](const testing::TestParamInfo<DrawCase>& i) { return i.param.name; });
 
+// Helpers that misbehave: whatever they do, the decode fails cleanly.
+struct FakeHelper {
+    const char* name;
+    const char* script;
+};
+
+void PrintTo(const FakeHelper& c, std::ostream* os) { *os << c.name; }
+
+class MetafileBadHelper : public MetafileDecode, public testing::WithParamInterface<FakeHelper> {};
+
+TEST_P(MetafileBadHelper, FailsCleanly)
+{
+    const QString helper = files.write("helper.sh", QByteArray("#!/bin/sh\n") + GetParam().script);
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    pp::SetMetafileHelperPath(helper);
+    const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
+    EXPECT_THROW(pp::DecodeEmf(path, {}), platform::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MetafileBadHelper, testing::Values(
+    FakeHelper{"garbage", "head -c 100 /dev/urandom"},
+    FakeHelper{"endlessZeros", "exec cat /dev/zero"},
+    FakeHelper{"crashes", "kill -SEGV $$"},
+    FakeHelper{"exitsNonZero", "exit 3"},
+    FakeHelper{"nothing", "exit 0"},
+    // A 1 x 1 picture promised, 2 of its 4 bytes sent.
+    FakeHelper{"shortPixels", "printf 'VMF1\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0ab'"},
+    // A whole reply, then more.
+    FakeHelper{"tooMuch", "printf 'VMF1\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0abcdefgh'"},
+    // A whole reply, but the helper reports failure.
+    FakeHelper{"replyThenFailure", "printf 'VMF1\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0abcd'; exit 1"}),
+    [](const testing::TestParamInfo<FakeHelper>& i) { return i.param.name; });
+
+TEST_F(MetafileDecode, AWellFormedReplyIsAccepted)
+{
+    // The same script as above, exiting 0: the check that the others fail
+    // for what they do wrong, not for being scripts.
+    const QString helper = files.write("helper.sh", "#!/bin/sh\nprintf 'VMF1\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0abcd'\n");
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    pp::SetMetafileHelperPath(helper);
+    const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
+    const pp::Decoded d = pp::DecodeEmf(path, {});
+    EXPECT_EQ(d.size, QSize(1, 1));
+    EXPECT_EQ(d.image.size(), QSize(1, 1));
+}
+
 TEST_F(MetafileDecode, MissingHelperFailsCleanly)
 {
     pp::SetMetafileHelperPath(QStringLiteral("/nonexistent/vellamora-metafile"));
