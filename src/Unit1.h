@@ -6,6 +6,7 @@
 #include "platform/FontDialog.h"
 #include "platform/ImageList.h"
 #include "platform/OpenDialog.h"
+#include "platform/SaveDialog.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
@@ -21,12 +22,20 @@ public:
     platform::ColorDialog ColorDialog1;
     platform::FontDialog FontDialog1;
     platform::ImageList ImageList1;
+    platform::OpenDialog OpenDialog2{"*.txt|*.txt|*.eti|*.eti"};
+    platform::SaveDialog SaveDialog1{".txt|.txt|.eti|.eti"};
 
 public slots:
     void BitBtn1Click();
     void BitBtn2Click();
+    void BitBtn3Click();
     void BitBtn4Click();
     void BitBtn5Click();
+    void BitBtn6Click();
+    void FileListBox1Click();
+    void FileListBox1DblClick();
+    void FileListBox2Click();
+    void FileListBox2DblClick();
     void Image1Click();
 
 private:
