@@ -43,7 +43,10 @@ TForm1::TForm1()
     FormCreate();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    FormDestroy();
+    if (Form1 == this) Form1 = nullptr;
+}
 
 void TForm1::FormCreate() {
     // The designer's menu and the notification icon come first here.

@@ -24,6 +24,10 @@ TForm2::TForm2() {
     Esci2->setIcon(Form1->ImageList1.Icon(2));
 }
 
+TForm2::~TForm2() {
+    if (Form2 == this) Form2 = nullptr;
+}
+
 int TForm2::Width() const { return platform::OuterSize(this, kDesignedOuterSize).width(); }
 int TForm2::Height() const { return platform::OuterSize(this, kDesignedOuterSize).height(); }
 

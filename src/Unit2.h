@@ -10,6 +10,7 @@ class TForm2 : public QWidget, public Ui::TForm2 {
 
 public:
     TForm2();
+    ~TForm2() override;
 
     // The outer size, as composition places the text by it.
     int Width() const;

@@ -1,27 +1,39 @@
 #include "PictureLoader.h"
 
 #include "Error.h"
+#include "pictures/Decoders.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace platform {
 
 namespace {
 
-constexpr int kAllocationLimitMB = 512;
+using Decoder = pictures::Decoded (*)(const QString&, const pictures::DecodeRequest&);
 
-Picture ReadWithQt(const QString& path, const char* format) {
-    QImageReader reader(path, format);
-    reader.setAllocationLimit(kAllocationLimitMB);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) throw Error(reader.errorString());
-    if (image.hasAlphaChannel())
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    else
-        image.convertTo(QImage::Format_RGB32);
-    return {image, image.size()};
+Decoder DecoderFor(const QString& extension) {
+    const QString e = extension.toLower();
+    if (e == "bmp") return pictures::DecodeBmp;
+    if (e == "jpg" || e == "jpeg") return pictures::DecodeJpeg;
+    if (e == "png") return pictures::DecodePng;
+    if (e == "ico") return pictures::DecodeIco;
+    if (e == "emf") return pictures::DecodeEmf;
+    if (e == "wmf") return pictures::DecodeWmf;
+    return nullptr;
+}
+
+bool HasSize(const QSize& s) { return s.isValid() && !s.isEmpty(); }
+
+// The last picture loaded, kept for a composition of the same file.
+struct LastPicture {
+    FileStamp stamp;
+    QSize decodedFor;
+    Picture picture;
+};
+
+LastPicture& Last() {
+    static LastPicture last;
+    return last;
 }
 
 } // namespace
@@ -32,18 +44,32 @@ QString PictureExtension(const QString& path) {
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-Picture LoadPicture(const QString& path, const QSize& /*maxDisplay*/) {
-    const QString extension = PictureExtension(path).toLower();
-    const char* format = nullptr;
-    if (extension == "bmp") format = "bmp";
-    else if (extension == "jpg" || extension == "jpeg") format = "jpeg";
-    else if (extension == "png") format = "png";
-    else if (extension == "ico") format = "ico";
-    else if (extension != "emf" && extension != "wmf")
+bool CanReuse(const FileStamp& decoded, const QSize& decodedFor, const FileStamp& now,
+              const QSize& wanted) {
+    if (decoded.size < 0 || !(decoded == now)) return false;
+    if (!HasSize(decodedFor)) return true;  // decoded at full size
+    return HasSize(wanted) && wanted.width() <= decodedFor.width() &&
+           wanted.height() <= decodedFor.height();
+}
+
+Picture LoadPicture(const QString& path, const QSize& maxDisplay) {
+    const Decoder decode = DecoderFor(PictureExtension(path));
+    if (!decode)
         throw Error(QString("Unknown picture file extension (.%1)").arg(PictureExtension(path)));
-    if (!QFileInfo(path).isFile()) throw Error(QString("Cannot open file \"%1\"").arg(path));
-    if (!format) throw Error("Metafile pictures cannot be shown yet");
-    return ReadWithQt(path, format);
+    const QFileInfo info(path);
+    if (!info.isFile()) throw Error(QString("Cannot open file \"%1\"").arg(path));
+
+    const FileStamp stamp{info.absoluteFilePath(), info.size(),
+                          info.lastModified().toMSecsSinceEpoch()};
+    LastPicture& last = Last();
+    if (CanReuse(last.stamp, last.decodedFor, stamp, maxDisplay)) return last.picture;
+
+    pictures::DecodeRequest request;
+    request.maxDisplay = maxDisplay;
+    pictures::Decoded decoded = decode(path, request);
+    Picture picture{std::move(decoded.image), decoded.size};
+    last = {stamp, maxDisplay, picture};
+    return picture;
 }
 
 } // namespace platform

@@ -18,6 +18,23 @@ QString PictureExtension(const QString& path);
 
 // Loads the picture; maxDisplay is the largest size, in device pixels, at
 // which it can be shown (empty: its own size). Throws platform::Error.
+// Loading the same unchanged file again (same path, size and modification
+// time) reuses the picture decoded last time when that covers maxDisplay.
 Picture LoadPicture(const QString& path, const QSize& maxDisplay = QSize());
+
+// What identifies a file's content for reuse.
+struct FileStamp {
+    QString path;
+    qint64 size = -1;
+    qint64 modifiedMs = 0;
+    bool operator==(const FileStamp& o) const {
+        return path == o.path && size == o.size && modifiedMs == o.modifiedMs;
+    }
+};
+
+// Whether a picture decoded for `decodedFor` (empty: at full size) from the
+// file `decoded` can stand in for one decoded for `wanted` from `now`.
+bool CanReuse(const FileStamp& decoded, const QSize& decodedFor, const FileStamp& now,
+              const QSize& wanted);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "PictureView.h"
 
+#include "Error.h"
 #include "PicturePlacement.h"
 
 #include <QMouseEvent>
@@ -12,12 +13,16 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {}
 
 void PictureView::SetPicture(const Picture& picture) {
     picture_ = picture;
+    source_.clear();
     scaled_ = QImage();
     update();
 }
 
 void PictureView::LoadFromFile(const QString& path) {
+    // Decoded for the largest size it can take here, the whole screen; if it
+    // is later shown larger (at its own size, flags off), it is decoded again.
     SetPicture(LoadPicture(path, screen() ? screen()->size() * devicePixelRatioF() : QSize()));
+    source_ = path;
 }
 
 void PictureView::setStretch(bool on) {
@@ -36,9 +41,28 @@ QRect PictureView::TargetRect() const {
                                             stretch_, proportional_));
 }
 
+void PictureView::EnsureResolution(const QSize& deviceSize) {
+    // A picture decoded at a reduced scale that must now show larger than
+    // that scale is decoded again for the new size (never above its own).
+    const QSize have = picture_.image.size();
+    if (source_.isEmpty() || have == picture_.size) return;
+    if (deviceSize.width() <= have.width() && deviceSize.height() <= have.height()) return;
+    try {
+        Picture sharper = LoadPicture(source_, deviceSize.expandedTo(have));
+        if (!sharper.isNull() && sharper.size == picture_.size) {
+            picture_ = sharper;
+            scaled_ = QImage();
+        }
+    } catch (const Error&) {
+        // Keep showing the picture as it is.
+    }
+}
+
 const QImage& PictureView::ScaledFor(const QSize& deviceSize) {
-    // Scaling a large picture costs far more than a blit: do it once per size.
+    // Scaling a large picture costs far more than a blit: do it once per
+    // size, with Qt's area-averaging smooth scale, so a repaint is a blit.
     if (scaled_.size() != deviceSize) {
+        EnsureResolution(deviceSize);
         scaled_ = picture_.image.size() == deviceSize
                       ? picture_.image
                       : picture_.image.scaled(deviceSize, Qt::IgnoreAspectRatio,
@@ -52,9 +76,11 @@ void PictureView::paintEvent(QPaintEvent*) {
     const QRect target = TargetRect();
     if (target.isEmpty()) return;
     const qreal ratio = devicePixelRatioF();
-    const QImage& image = ScaledFor((QSizeF(target.size()) * ratio).toSize());
+    ScaledFor((QSizeF(target.size()) * ratio).toSize());
+    // Tagged with the screen's ratio (once per copy), it maps pixel for pixel.
+    if (scaled_.devicePixelRatio() != ratio) scaled_.setDevicePixelRatio(ratio);
     QPainter painter(this);
-    painter.drawImage(QRectF(target), image, QRectF(image.rect()));
+    painter.drawImage(target.topLeft(), scaled_);
 }
 
 void PictureView::mouseReleaseEvent(QMouseEvent* event) {

@@ -43,8 +43,10 @@ protected:
 
 private:
     const QImage& ScaledFor(const QSize& deviceSize);
+    void EnsureResolution(const QSize& deviceSize);
 
     Picture picture_;
+    QString source_;  // the file the picture came from, to decode it again larger
     bool stretch_ = false;
     bool proportional_ = false;
     QImage scaled_;

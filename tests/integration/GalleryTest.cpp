@@ -24,11 +24,6 @@ protected:
         WriteBytes(Path("rotto.jpg"), "not a picture");
     }
 
-    void SetUp() override {
-        GalleryFixture::SetUp();
-        Form1->show();
-    }
-
     // A real click on the entry, on the page that holds the gallery.
     void ClickEntry(platform::FileListBox* gallery, const QString& name) {
         Form1->PageControl1->setCurrentWidget(gallery->parentWidget());
@@ -120,7 +115,7 @@ TEST_F(GalleryTest, APictureThatDoesNotDecodeStillOpensTheDeskScreen) {
     EXPECT_EQ(Form1->Edit1->text(), Folder() + "/rotto.jpg");
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_FALSE(Form2->Image1->isVisible());
-    EXPECT_TRUE(errors_.isEmpty());
+    EXPECT_TRUE(Errors().isEmpty());
 }
 
 // The entry was listed when the folder was read; since then it has become
@@ -136,8 +131,8 @@ TEST_P(UnreadableTextTest, ChangesNothingAndComposesNothing) {
     ClickEntry(Form1->FileListBox1, "b.txt");
     EXPECT_EQ(Form1->Memo1->text(), kDesignedText);
     EXPECT_FALSE(Form2->isVisible());
-    EXPECT_TRUE(messages_.isEmpty());
-    EXPECT_TRUE(errors_.isEmpty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Errors().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableTextTest, testing::Values("deleted", "fifo", "folder"),
@@ -186,8 +181,8 @@ TEST_F(OpenTextTest, AFileThatCannotBeReadKeepsTheTextSilently) {
         Answer(true, name);
         EXPECT_EQ(Form1->Memo1->text(), "scritto a mano") << name.toStdString();
     }
-    EXPECT_TRUE(messages_.isEmpty());
-    EXPECT_TRUE(errors_.isEmpty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Errors().isEmpty());
 }
 
 // BitBtn3: save the text box as a ".txt" file.
@@ -211,7 +206,7 @@ TEST_F(SaveTextTest, SavingUnoAsProvaWritesThreeBytesListedInTesti) {
     SaveAs("uno", Path("prova"));
     EXPECT_EQ(ReadBytes(Path("prova.txt")), "uno");
     EXPECT_EQ(Form1->FileListBox1->Items(), QStringList({"A.eti", "b.txt", "c.TXT", "prova.txt"}));
-    EXPECT_TRUE(errors_.isEmpty());
+    EXPECT_TRUE(Errors().isEmpty());
     EXPECT_FALSE(Form2->isVisible());
 }
 
@@ -228,21 +223,21 @@ TEST_F(SaveTextTest, TxtIsAlwaysAppended) {
 TEST_F(SaveTextTest, AnExistingFileIsReplacedWithoutAsking) {
     SaveAs("uno\r\ndue\r\n", Path("b"));
     EXPECT_EQ(ReadBytes(Path("b.txt")), "uno\r\ndue\r\n");
-    EXPECT_TRUE(messages_.isEmpty());
-    EXPECT_TRUE(errors_.isEmpty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Errors().isEmpty());
 }
 
 TEST_F(SaveTextTest, CancelWritesNothing) {
     const QStringList before = FolderEntries();
     SaveAs("uno", std::nullopt);
     EXPECT_EQ(FolderEntries(), before);
-    EXPECT_TRUE(errors_.isEmpty());
+    EXPECT_TRUE(Errors().isEmpty());
 }
 
 TEST_F(SaveTextTest, AFailedSaveIsReportedAndTheGalleryIsNotRefreshed) {
     WriteBytes(Path("nuovo.txt"), "scritto da un altro programma");
     SaveAs("uno", Path("manca/nota"));
-    EXPECT_EQ(errors_, QStringList({QString("Cannot create file \"%1\". No such file or directory.")
+    EXPECT_EQ(Errors(), QStringList({QString("Cannot create file \"%1\". No such file or directory.")
                                         .arg(Path("manca/nota.txt"))}));
     EXPECT_FALSE(Form1->FileListBox1->Items().contains("nuovo.txt"));
 }
@@ -253,7 +248,7 @@ TEST_F(SaveTextTest, ASaveCutShortLeavesTheOldFileWhole) {
         SaveAs(QString(1000, 'n'), Path("b"));
     }
     EXPECT_EQ(ReadBytes(Path("b.txt")), "uno\ndue");
-    EXPECT_EQ(errors_, QStringList({QString("Cannot create file \"%1\". File too large.").arg(Path("b.txt"))}));
+    EXPECT_EQ(Errors(), QStringList({QString("Cannot create file \"%1\". File too large.").arg(Path("b.txt"))}));
     SaveAs("uno", Path("b"));  // and the next save, with room, goes through
     EXPECT_EQ(ReadBytes(Path("b.txt")), "uno");
 }

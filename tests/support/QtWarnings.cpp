@@ -14,8 +14,9 @@ bool IsPlatformChatter(const QString& message) {
 }
 
 void Handler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (IsPlatformChatter(message)) return;
     fprintf(stderr, "Qt: %s\n", qPrintable(message));
-    if (type == QtDebugMsg || type == QtInfoMsg || IsPlatformChatter(message)) return;
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
     ADD_FAILURE() << "Qt warning: " << message.toStdString();
 }
 

@@ -1,6 +1,6 @@
 #include "platform/FileListBox.h"
 
-#include "TestFiles.h"
+#include "FileFixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 
 #include "platform/SaveDialog.h"
 
-#include "TestFiles.h"
+#include "FileFixtures.h"
 
 #include <QApplication>
 #include <QDir>

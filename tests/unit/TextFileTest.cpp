@@ -2,7 +2,7 @@
 #include "platform/Memo.h"
 #include "platform/TextFile.h"
 
-#include "TestFiles.h"
+#include "FileFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,8 +12,10 @@ struct DecodeRequest {
     // The largest size, in device pixels, at which the picture can be shown.
     // Empty or invalid: decode at full size.
     QSize maxDisplay;
-    // The bound on the decoded buffer; lowered by tests and fuzzers.
+    // The bounds on the decoded buffer and on the full-size picture;
+    // lowered by tests and fuzzers.
     qint64 maxBytes = kMaxDecodedBytes;
+    qint64 maxSourcePixels = kMaxSourcePixels;
 };
 
 struct Decoded {

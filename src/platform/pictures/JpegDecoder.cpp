@@ -177,6 +177,9 @@ Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
     const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
     if (stored.isEmpty() || stored.width() > kMaxSide || stored.height() > kMaxSide)
         throw Error(QStringLiteral("Cannot decode the JPEG picture: bad dimensions"));
+    if (qint64(stored.width()) * stored.height() > request.maxSourcePixels)
+        throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
+                        .arg(stored.width()).arg(stored.height()));
     const int orientation = job->orientation;
     const QSize storedTarget = SwapsAxes(orientation) ? request.maxDisplay.transposed()
                                                       : request.maxDisplay;
@@ -218,8 +221,7 @@ Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
     if (!ReadPixels(job)) {
         if (job->rowsDone == 0)
             throw Error(Message(*job));
-        // Show what decoded; the rest is the mid grey that libjpeg itself
-        // gives the missing part of a truncated file.
+        // Show what decoded; the rows never reached are mid grey.
         for (int y = int(job->rowsDone); y < out.height(); ++y)
             std::memset(image.scanLine(y), 0x80, size_t(out.width()) * 4);
     }

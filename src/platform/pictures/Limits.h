@@ -12,6 +12,12 @@ namespace platform::pictures {
 // 128 MB, which hides many panoramas; this bound lets them show.
 inline constexpr qint64 kMaxDecodedBytes = 512LL * 1024 * 1024;
 
+// The most pixels a picture may have at full size, whatever the scale it is
+// decoded at: a picture decoded at a reduced scale still has all of its
+// compressed data read, and this bounds that time (about 256 megapixels,
+// 16384 x 16384, some ten seconds).
+inline constexpr qint64 kMaxSourcePixels = 256LL * 1024 * 1024;
+
 // The largest side accepted from any header (JPEG's own maximum).
 inline constexpr int kMaxSide = 65535;
 

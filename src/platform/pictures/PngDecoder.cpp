@@ -56,7 +56,8 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
 
     const int k = ihdr.interlace_method ? 1 : ChooseBoxFactor(size, request.maxDisplay);
     const QSize out = BoxReducedSize(size, k);
-    if (qint64(out.width()) * out.height() * 4 > request.maxBytes)
+    if (qint64(out.width()) * out.height() * 4 > request.maxBytes
+        || qint64(size.width()) * size.height() > request.maxSourcePixels)
         throw Error(QStringLiteral("The PNG picture is too large (%1 x %2)")
                         .arg(size.width()).arg(size.height()));
 
@@ -95,7 +96,8 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
         }
         if (rows == 0)
             Fail(err);
-        // Rows that a truncated file never gave stay transparent black.
+        // Rows that a truncated file never gave are black (transparent when
+        // the picture has alpha).
         for (int y = rows; y < size.height(); ++y)
             std::memset(image.scanLine(y), 0, rowBytes);
         image.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);

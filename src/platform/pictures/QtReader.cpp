@@ -55,7 +55,9 @@ Decoded ReadWithQt(const QByteArray& data, const char* format, bool largest,
     }
 
     const QSize claimed = reader.size();
-    if (claimed.isValid() && qint64(claimed.width()) * claimed.height() * 4 > request.maxBytes)
+    if (claimed.isValid()
+        && (qint64(claimed.width()) * claimed.height() * 4 > request.maxBytes
+            || qint64(claimed.width()) * claimed.height() > request.maxSourcePixels))
         throw Error(QStringLiteral("The %1 picture is too large (%2 x %3)")
                         .arg(Name(format)).arg(claimed.width()).arg(claimed.height()));
 

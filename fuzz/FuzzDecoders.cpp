@@ -1,0 +1,60 @@
+// One libFuzzer target per decoder, chosen at build time by FUZZ_TARGET:
+// the bytes are given to the decoder as the content of a file of its
+// extension. Errors are expected; crashes, leaks, hangs and sanitizer
+// reports are not.
+
+#include "platform/Error.h"
+#include "platform/pictures/Decoders.h"
+#include "platform/pictures/MetafileFrame.h"
+#include "platform/pictures/MetafileReply.h"
+#include "platform/pictures/Orientation.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pp = platform::pictures;
+
+namespace {
+
+[[maybe_unused]] pp::DecodeRequest RequestFor(size_t size)
+{
+    // Small bounds keep each input fast under the sanitizers; both a full
+    // decode and a reduced one are exercised.
+    pp::DecodeRequest request;
+    request.maxBytes = 16LL << 20;
+    request.maxSourcePixels = 16LL << 20;
+    if (size % 2)
+        request.maxDisplay = QSize(64, 48);
+    return request;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                                     qsizetype(size));
+    try {
+#if defined(FUZZ_JPEG)
+        pp::DecodeJpegData(bytes, RequestFor(size));
+#elif defined(FUZZ_PNG)
+        pp::DecodePngData(bytes, RequestFor(size));
+#elif defined(FUZZ_BMP)
+        pp::DecodeBmpData(bytes, RequestFor(size));
+#elif defined(FUZZ_ICO)
+        pp::DecodeIcoData(bytes, RequestFor(size));
+#elif defined(FUZZ_METAFILE)
+        // This side of the metafile path: recognising the file and reading
+        // its frame, and accepting the helper's reply, whatever it holds.
+        pp::EmfFrame(bytes);
+        pp::WmfFrame(bytes);
+        pp::ExifOrientation(bytes);
+        if (pp::ReplyLength(bytes.left(pp::kReplyHeaderBytes), 1 << 20) >= 0)
+            pp::ParseReply(bytes, 1 << 20);
+#else
+#error "FUZZ_<FORMAT> must be defined"
+#endif
+    } catch (const platform::Error&) {
+    }
+    return 0;
+}

@@ -1,0 +1,137 @@
+# The end-to-end harness: a real X server (Xvfb) with a window manager
+# (icewm, which also has a notification area), the built program started in a
+# scratch folder of its own, xdotool for the mouse and keys, ImageMagick for
+# screenshots and pixels. A scenario sources this file, calls start_desktop
+# and start_program, then checks what a person would see.
+#
+# Usage of a scenario: SCENARIO.sh PATH-TO-vellamora OUTPUT-FOLDER
+
+set -euo pipefail
+
+E2E_PROGRAM=$(realpath "$1")
+E2E_OUT=$(mkdir -p "$2" && realpath "$2")
+E2E_NAME=$(basename "$0" .sh)
+E2E_WORK=$(mktemp -d)
+E2E_FAILURES=0
+E2E_PIDS=()
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+
+log() { echo "[$E2E_NAME] $*"; }
+fail() {
+    log "FAIL: $*"
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then log "ok: $what"; else fail "$what"; fi
+}
+finish() {
+    if [ "$E2E_FAILURES" -eq 0 ]; then log "passed"; exit 0; fi
+    log "$E2E_FAILURES check(s) failed; screenshots in $E2E_OUT"
+    exit 1
+}
+
+# Waits until COMMAND succeeds, up to SECONDS.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+start_desktop() {  # start_desktop [WIDTHxHEIGHT]
+    local size=${1:-1280x1024}
+    export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    # -displayfd picks a free display: other jobs may hold fixed numbers.
+    exec 5> "$E2E_WORK/display"
+    Xvfb -displayfd 5 -screen 0 "${size}x24" -nolisten tcp -noreset >"$E2E_WORK/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    wait_for 20 test -s "$E2E_WORK/display" || { log "Xvfb did not start"; exit 1; }
+    exec 5>&-
+    export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+    export HOME="$E2E_WORK/home"
+    mkdir -p "$HOME"
+    icewm >"$E2E_WORK/icewm.log" 2>&1 &
+    E2E_PIDS+=($!)
+    wait_for 20 xprop -root _NET_SUPPORTING_WM_CHECK || { log "icewm did not start"; exit 1; }
+    sleep 0.5
+}
+
+# start_program FOLDER [SETTINGS-TEXT]: copies the program into FOLDER, with
+# its settings file beside it, and starts it there as the working folder.
+start_program() {
+    local folder=$1
+    mkdir -p "$folder"
+    cp "$E2E_PROGRAM" "$folder/vellamora"
+    [ $# -lt 2 ] || printf '%s' "$2" > "$folder/vellamora.ini"
+    (cd "$folder" && exec ./vellamora >"$E2E_WORK/program.log" 2>&1) &
+    E2E_PROGRAM_PID=$!
+    E2E_PIDS+=($E2E_PROGRAM_PID)
+}
+
+program_running() { kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; }
+
+# The id of the visible window whose title matches the pattern.
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+wait_window() {  # wait_window PATTERN [SECONDS] → prints the id
+    local id=""
+    local deadline=$((SECONDS + ${2:-20}))
+    while [ -z "$id" ]; do
+        id=$(window_named "$1")
+        [ -n "$id" ] && break
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+    echo "$id"
+}
+window_gone() { [ -z "$(window_named "$1")" ]; }
+
+# Confirms a message box (the credits notice, a message) with Return.
+confirm_message() {  # confirm_message TITLE-PATTERN
+    local box
+    box=$(wait_window "$1") || return 1
+    xdotool windowactivate --sync "$box" 2>/dev/null || true
+    sleep 0.2
+    xdotool key Return
+}
+
+click_at() {  # click_at WINDOW X Y [BUTTON]: X, Y in the window's client area
+    xdotool mousemove --window "$1" "$2" "$3" sleep 0.1 click "${4:-1}"
+}
+
+# Client-area geometry "X Y WIDTH HEIGHT" of a window, in screen pixels.
+client_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+screenshot() {  # screenshot NAME → prints the file
+    local file="$E2E_OUT/$E2E_NAME-$1.png"
+    import -window root "$file"
+    echo "$file"
+}
+
+# The colour at X, Y of a picture, as "R,G,B" (0..255).
+pixel() {
+    convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
+
+# How many pixels of a region differ from a colour: ink_in FILE X Y W H R,G,B
+ink_in() {
+    local file=$1 x=$2 y=$3 w=$4 h=$5 colour=$6
+    convert "$file" -crop "${w}x${h}+${x}+${y}" +repage "$E2E_WORK/region.png"
+    convert -size "${w}x${h}" "xc:rgb($colour)" "$E2E_WORK/plain.png"
+    compare -metric AE -fuzz 10% "$E2E_WORK/region.png" "$E2E_WORK/plain.png" null: 2>&1 || true
+}

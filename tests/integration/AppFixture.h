@@ -1,0 +1,74 @@
+#pragma once
+// Starts the program as its entry does, on the offscreen platform, with the
+// message boxes and the dialogs answered by the test instead of a person.
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "platform/Application.h"
+#include "platform/ColorDialog.h"
+#include "platform/FontDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/OpenDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+struct ShownMessage {
+    platform::MessageKind kind;
+    QString text;
+    int visibleWindows;  // top-level windows visible when the message came
+};
+
+inline int VisibleTopLevelWindows() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->isWindow()) ++count;
+    return count;
+}
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::messageSeam = [this](platform::MessageKind kind, const QString& text) {
+            messages.push_back({kind, text, VisibleTopLevelWindows()});
+        };
+        StartProgram();
+    }
+
+    void TearDown() override {
+        app.reset();
+        platform::messageSeam = nullptr;
+        platform::OpenDialog::answer = nullptr;
+        platform::ColorDialog::answer = nullptr;
+        platform::FontDialog::answer = nullptr;
+    }
+
+    void StartProgram() {
+        app = std::make_unique<platform::TApplication>();
+        app->Initialize();
+        app->SetTitle("Vellamora- Tinvarel");
+        app->CreateForm(Form1);
+        app->CreateForm(Form2);
+        app->ShowMainForm();
+    }
+
+    // A picture file of one colour, made in the test's own folder.
+    QString MakePicture(const QString& name, QSize size, QColor color) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    QImage DeskScreen() const { return Form2->grab().toImage(); }
+
+    std::unique_ptr<platform::TApplication> app;
+    std::vector<ShownMessage> messages;
+    QTemporaryDir folder;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// Makes the pictures that the tests, the fuzzers' seed corpus and the
+// benchmarks use, in memory: small patterns whose pixels are known, a
+// photo-like picture, and well-formed or deliberately broken files of every
+// format the program reads.
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QSize>
+
+namespace picturemaker {
+
+// Four quadrants: red top-left, green top-right, blue bottom-left, white
+// bottom-right (the orientation tests follow the red one).
+QImage Quadrants(QSize size);
+
+// A deterministic picture with the statistics of a photograph: smooth
+// gradients, soft shapes and fine grain, so that codecs work as hard as on
+// a camera picture.
+QImage PhotoLike(QSize size);
+
+struct JpegOptions {
+    int quality = 90;
+    bool progressive = false;
+    int orientation = 0;  // 0: no EXIF segment; 1..8: EXIF orientation
+    bool bigEndianExif = true;
+    bool grayscale = false;
+    bool cmyk = false;    // Adobe-style inverted CMYK
+};
+QByteArray Jpeg(const QImage& image, const JpegOptions& options = {});
+
+// A progressive JPEG in which one refinement scan is repeated `scans` times.
+QByteArray JpegWithRepeatedScans(const QImage& image, int scans);
+
+// A baseline JPEG whose frame header is patched to claim width x height.
+QByteArray JpegClaiming(int width, int height);
+
+struct PngOptions {
+    bool interlaced = false;
+    int bitDepth = 8;       // 8 or 16
+    bool alpha = false;     // RGBA instead of RGB
+    bool palette = false;   // indexed with a tRNS chunk
+    int compression = 6;
+};
+QByteArray Png(const QImage& image, const PngOptions& options = {});
+
+// A PNG made of raw chunks: IHDR for width x height RGB 8-bit, then one IDAT
+// holding `idat` (already compressed), then IEND.
+QByteArray PngFromChunks(quint32 width, quint32 height, const QByteArray& idat,
+                         const QList<QPair<QByteArray, QByteArray>>& extraChunks = {});
+
+// zlib-compressed `bytes` zeros (a decompression bomb when large).
+QByteArray DeflatedZeros(qint64 bytes, int level = 9);
+
+QByteArray Bmp(const QImage& image);
+// A 24-bit BMP header that claims width x height, with a few bytes of data.
+QByteArray BmpClaiming(int width, int height);
+
+// An icon with one entry per image; PNG entries or 32-bit DIB entries.
+QByteArray Ico(const QList<QImage>& images, bool pngEntries);
+
+// An enhanced metafile whose frame is `frame` pixels at 96 ppi, filled with
+// `background` and holding a rectangle of `colour` over its middle third.
+QByteArray Emf(QSize frame, QColor background, QColor colour);
+
+// A Windows metafile of the same drawing; placeable (with the frame in its
+// header) or plain.
+QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable);
+
+} // namespace picturemaker

@@ -1,0 +1,188 @@
+// Broken, truncated, hostile and gigantic files of every format: each must
+// fail with platform::Error or show (partially), never crash or hang; the
+// test's time limit in CTest catches a hang, the sanitizer builds of the
+// fuzzers catch memory faults.
+
+#include "PictureMaker.h"
+#include "TestFiles.h"
+#include "platform/Error.h"
+#include "platform/pictures/Decoders.h"
+#include "platform/pictures/MetafileHelper.h"
+
+#include <QRandomGenerator>
+#include <QtEndian>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace pp = platform::pictures;
+namespace pm = picturemaker;
+
+namespace {
+
+enum class Outcome { Fails, Shows, Either };
+
+struct BadFile {
+    const char* name;
+    const char* fileName;
+    std::function<QByteArray()> make;
+    Outcome outcome;
+};
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.fileName; }
+
+pp::Decoded Decode(const QString& path)
+{
+    const QString ext = path.section('.', -1);
+    const pp::DecodeRequest request{QSize(1920, 1080)};
+    if (ext == "jpg" || ext == "jpeg") return pp::DecodeJpeg(path, request);
+    if (ext == "png") return pp::DecodePng(path, request);
+    if (ext == "bmp") return pp::DecodeBmp(path, request);
+    if (ext == "ico") return pp::DecodeIco(path, request);
+    if (ext == "emf") return pp::DecodeEmf(path, request);
+    return pp::DecodeWmf(path, request);
+}
+
+QByteArray Corrupt(QByteArray data, qsizetype from)
+{
+    QRandomGenerator rng(5);
+    for (qsizetype i = from; i < data.size() - 16; i += 7)
+        data[i] = char(rng.bounded(256));
+    return data;
+}
+
+QByteArray Cut(const QByteArray& data, double fraction)
+{
+    return data.left(qsizetype(data.size() * fraction));
+}
+
+QByteArray SomeJpeg() { return pm::Jpeg(pm::PhotoLike({320, 240})); }
+QByteArray SomePng() { return pm::Png(pm::PhotoLike({320, 240})); }
+QByteArray SomeBmp() { return pm::Bmp(pm::PhotoLike({64, 48})); }
+QByteArray SomeIco()
+{
+    return pm::Ico({pm::Quadrants({16, 16}), pm::Quadrants({32, 32})}, false);
+}
+QByteArray SomeEmf() { return pm::Emf({200, 100}, Qt::white, Qt::red); }
+QByteArray SomeWmf() { return pm::Wmf({200, 100}, Qt::white, Qt::red, true); }
+
+QByteArray IcoWithEntryAt(quint32 offset, quint32 size)
+{
+    QByteArray ico = SomeIco();
+    qToLittleEndian<quint32>(size, ico.data() + 6 + 8);
+    qToLittleEndian<quint32>(offset, ico.data() + 6 + 12);
+    return ico;
+}
+
+QByteArray EmfWithRecordSize(quint32 size)
+{
+    QByteArray emf = SomeEmf();
+    qToLittleEndian<quint32>(size, emf.data() + 88 + 4);  // the first record after the header
+    return emf;
+}
+
+class BadFiles : public testing::TestWithParam<BadFile> {
+protected:
+    void SetUp() override { pp::SetMetafileHelperPath(QStringLiteral(VELLAMORA_METAFILE_HELPER)); }
+};
+
+TEST_P(BadFiles, FailOrShowWithinBounds)
+{
+    TestFiles files;
+    const QString path = files.write(GetParam().fileName, GetParam().make());
+    bool failed = false;
+    pp::Decoded d;
+    try {
+        d = Decode(path);
+    } catch (const platform::Error& e) {
+        failed = true;
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    if (!failed) {
+        EXPECT_FALSE(d.image.isNull());
+        EXPECT_TRUE(d.image.format() == QImage::Format_RGB32
+                    || d.image.format() == QImage::Format_ARGB32_Premultiplied);
+        EXPECT_LE(d.image.sizeInBytes(), pp::kMaxDecodedBytes);
+        EXPECT_FALSE(d.size.isEmpty());
+    }
+    switch (GetParam().outcome) {
+    case Outcome::Fails: EXPECT_TRUE(failed); break;
+    case Outcome::Shows: EXPECT_FALSE(failed); break;
+    case Outcome::Either: break;
+    }
+}
+
+const BadFile kBadFiles[] = {
+    // JPEG
+    {"jpegEmpty", "empty.jpg", [] { return QByteArray(); }, Outcome::Fails},
+    {"jpegIsPng", "png-named.jpg", SomePng, Outcome::Fails},
+    {"jpegOnlySoi", "soi.jpg", [] { return QByteArray("\xff\xd8", 2); }, Outcome::Fails},
+    {"jpegCutInHeaders", "cut100.jpeg", [] { return SomeJpeg().left(100); }, Outcome::Fails},
+    {"jpegTruncatedHalf", "truncated.jpeg", [] { return Cut(SomeJpeg(), 0.5); }, Outcome::Shows},
+    {"jpegTruncatedNearEnd", "truncated90.jpg", [] { return Cut(SomeJpeg(), 0.9); }, Outcome::Shows},
+    {"jpegCorruptData", "corrupt.jpg", [] { return Corrupt(SomeJpeg(), 700); }, Outcome::Either},
+    {"jpegDimensionBomb", "65000x65000.jpg", [] { return pm::JpegClaiming(65000, 65000); },
+     Outcome::Fails},
+    {"jpegLargeShowsReduced", "16000x16000.jpg", [] { return pm::JpegClaiming(16000, 16000); },
+     Outcome::Shows},
+    {"jpegZeroWidth", "0x16.jpg", [] { return pm::JpegClaiming(0, 16); }, Outcome::Fails},
+    {"jpegExcessiveScans", "scans1000.jpg",
+     [] { return pm::JpegWithRepeatedScans(pm::PhotoLike({64, 64}), 1000); }, Outcome::Fails},
+    // PNG
+    {"pngEmpty", "empty.png", [] { return QByteArray(); }, Outcome::Fails},
+    {"pngIsJpeg", "jpeg-named.png", SomeJpeg, Outcome::Fails},
+    {"pngSignatureOnly", "signature.png", [] { return SomePng().left(8); }, Outcome::Fails},
+    {"pngCutInIhdr", "cut20.png", [] { return SomePng().left(20); }, Outcome::Fails},
+    {"pngTruncatedHalf", "truncated.png", [] { return Cut(SomePng(), 0.5); }, Outcome::Shows},
+    {"pngCorruptData", "corrupt.png", [] { return Corrupt(SomePng(), 2000); }, Outcome::Either},
+    {"pngDimensionBomb", "100000x100000.png",
+     [] { return pm::PngFromChunks(100000, 100000, pm::DeflatedZeros(1000)); }, Outcome::Fails},
+    {"pngLargeClaimShortData", "16000x16000.png",
+     [] { return pm::PngFromChunks(16000, 16000, pm::DeflatedZeros(1000)); }, Outcome::Fails},
+    {"pngBufferBomb", "60000x60000.png",
+     [] { return pm::PngFromChunks(60000, 60000, pm::DeflatedZeros(1000)); }, Outcome::Fails},
+    {"pngZipBombIdat", "zipbomb.png",
+     [] { return pm::PngFromChunks(100, 100, pm::DeflatedZeros(256LL << 20)); }, Outcome::Either},
+    {"pngZipBombText", "ztxtbomb.png",
+     [] {
+         return pm::PngFromChunks(100, 100, pm::DeflatedZeros(100 * 301),
+                                  {{"zTXt", QByteArray("Comment\0\0", 9) + pm::DeflatedZeros(256LL << 20)}});
+     },
+     Outcome::Either},
+    // BMP
+    {"bmpEmpty", "empty.bmp", [] { return QByteArray(); }, Outcome::Fails},
+    {"bmpIsPng", "png-named.bmp", SomePng, Outcome::Fails},
+    {"bmpCutInHeader", "cut20.bmp", [] { return SomeBmp().left(20); }, Outcome::Fails},
+    {"bmpTruncatedHalf", "truncated.bmp", [] { return Cut(SomeBmp(), 0.5); }, Outcome::Either},
+    {"bmpDimensionBomb", "100000x100000.bmp", [] { return pm::BmpClaiming(100000, 100000); },
+     Outcome::Fails},
+    {"bmpBufferBomb", "20000x20000.bmp", [] { return pm::BmpClaiming(20000, 20000); },
+     Outcome::Fails},
+    {"bmpNegativeWidth", "negative.bmp", [] { return pm::BmpClaiming(-16, 16); }, Outcome::Fails},
+    // ICO
+    {"icoEmpty", "empty.ico", [] { return QByteArray(); }, Outcome::Fails},
+    {"icoIsPng", "png-named.ico", SomePng, Outcome::Fails},
+    {"icoCutInDirectory", "cut10.ico", [] { return SomeIco().left(10); }, Outcome::Fails},
+    {"icoTruncatedHalf", "truncated.ico", [] { return Cut(SomeIco(), 0.5); }, Outcome::Either},
+    {"icoEntryPastEnd", "offset.ico", [] { return IcoWithEntryAt(0x7fffffff, 1000); }, Outcome::Either},
+    {"icoEntryHuge", "hugeentry.ico", [] { return IcoWithEntryAt(38, 0xffffffff); }, Outcome::Either},
+    // EMF and WMF
+    {"emfEmpty", "empty.emf", [] { return QByteArray(); }, Outcome::Fails},
+    {"emfIsPng", "png-named.emf", SomePng, Outcome::Fails},
+    {"emfCutInHeader", "cut40.emf", [] { return SomeEmf().left(40); }, Outcome::Fails},
+    {"emfTruncated", "truncated.emf", [] { return Cut(SomeEmf(), 0.7); }, Outcome::Either},
+    {"emfCorruptRecords", "corrupt.emf", [] { return Corrupt(SomeEmf(), 90); }, Outcome::Either},
+    {"emfRecordSizeHuge", "recordsize.emf", [] { return EmfWithRecordSize(0xfffffff0); },
+     Outcome::Either},
+    {"emfRecordSizeZero", "recordzero.emf", [] { return EmfWithRecordSize(0); }, Outcome::Either},
+    {"wmfEmpty", "empty.wmf", [] { return QByteArray(); }, Outcome::Fails},
+    {"wmfIsPng", "png-named.wmf", SomePng, Outcome::Fails},
+    {"wmfTruncated", "truncated.wmf", [] { return Cut(SomeWmf(), 0.6); }, Outcome::Either},
+    {"wmfCorruptRecords", "corrupt.wmf", [] { return Corrupt(SomeWmf(), 40); }, Outcome::Either},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BadFiles, testing::ValuesIn(kBadFiles),
+                         [](const testing::TestParamInfo<BadFile>& i) { return i.param.name; });
+
+} // namespace

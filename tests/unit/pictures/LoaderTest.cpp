@@ -1,0 +1,147 @@
+// The loader's dispatch and its reuse of an unchanged file, and the picture
+// view decoding again when it must show a reduced picture larger.
+
+#include "PictureMaker.h"
+#include "TestFiles.h"
+#include "platform/Error.h"
+#include "platform/PictureLoader.h"
+#include "platform/PictureView.h"
+#include "platform/pictures/MetafileHelper.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace pm = picturemaker;
+using platform::FileStamp;
+
+namespace {
+
+struct ReuseCase {
+    const char* name;
+    FileStamp decoded;
+    QSize decodedFor;
+    FileStamp now;
+    QSize wanted;
+    bool reuse;
+};
+
+void PrintTo(const ReuseCase& c, std::ostream* os) { *os << c.name; }
+
+const FileStamp kFile{"/p/mare.jpg", 1000, 5000};
+
+class Reuse : public testing::TestWithParam<ReuseCase> {};
+
+TEST_P(Reuse, OnlyTheSameFileDecodedLargeEnough)
+{
+    const ReuseCase& c = GetParam();
+    EXPECT_EQ(platform::CanReuse(c.decoded, c.decodedFor, c.now, c.wanted), c.reuse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Reuse, testing::Values(
+    ReuseCase{"sameFileSameSize", kFile, {1920, 1080}, kFile, {1920, 1080}, true},
+    ReuseCase{"sameFileSmaller", kFile, {1920, 1080}, kFile, {1280, 720}, true},
+    ReuseCase{"sameFileFullSize", kFile, QSize(), kFile, {1920, 1080}, true},
+    ReuseCase{"sameFileLargerWanted", kFile, {1280, 720}, kFile, {1920, 1080}, false},
+    ReuseCase{"fullSizeWanted", kFile, {1920, 1080}, kFile, QSize(), false},
+    ReuseCase{"otherPath", kFile, {1920, 1080}, {"/p/monti.jpg", 1000, 5000}, {1920, 1080}, false},
+    ReuseCase{"sizeChanged", kFile, {1920, 1080}, {"/p/mare.jpg", 1001, 5000}, {1920, 1080}, false},
+    ReuseCase{"touched", kFile, {1920, 1080}, {"/p/mare.jpg", 1000, 5001}, {1920, 1080}, false},
+    ReuseCase{"nothingDecoded", FileStamp{}, QSize(), FileStamp{}, QSize(), false}),
+    [](const testing::TestParamInfo<ReuseCase>& i) { return i.param.name; });
+
+QImage Filled(QRgb colour)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+void Touch(const QString& path, int secondsLater)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QDateTime t = QFileInfo(path).lastModified().addSecs(secondsLater);
+    ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+}
+
+TEST(LoaderCache, UnchangedFileIsReusedAndAChangedOneDecodedAgain)
+{
+    TestFiles files;
+    const QString path = files.write("mare.jpg", pm::Jpeg(Filled(0xffff0000)));
+    const platform::Picture first = platform::LoadPicture(path, {800, 600});
+    const platform::Picture again = platform::LoadPicture(path, {800, 600});
+    EXPECT_EQ(again.image.cacheKey(), first.image.cacheKey());  // the same pixels, not decoded
+
+    // Same size, other content, a later modification time.
+    files.write("mare.jpg", pm::Jpeg(Filled(0xff0000ff)));
+    Touch(path, 10);
+    const platform::Picture changed = platform::LoadPicture(path, {800, 600});
+    EXPECT_NE(changed.image.cacheKey(), first.image.cacheKey());
+    EXPECT_TRUE(Near(changed.image.pixel(10, 10), 0xff0000ff, 12));
+}
+
+TEST(LoaderCache, AnotherFileIsDecoded)
+{
+    TestFiles files;
+    const QString a = files.write("a.png", pm::Png(Filled(0xffff0000)));
+    const QString b = files.write("b.png", pm::Png(Filled(0xff00ff00)));
+    EXPECT_EQ(platform::LoadPicture(a).image.pixel(0, 0), 0xffff0000u);
+    EXPECT_EQ(platform::LoadPicture(b).image.pixel(0, 0), 0xff00ff00u);
+}
+
+struct FormatCase {
+    const char* fileName;
+    std::function<QByteArray()> make;
+    QSize size;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.fileName; }
+
+class LoaderFormats : public testing::TestWithParam<FormatCase> {
+protected:
+    void SetUp() override
+    {
+        platform::pictures::SetMetafileHelperPath(QStringLiteral(VELLAMORA_METAFILE_HELPER));
+    }
+};
+
+TEST_P(LoaderFormats, EveryExtensionOfTheTableShows)
+{
+    TestFiles files;
+    const QString path = files.write(GetParam().fileName, GetParam().make());
+    const platform::Picture p = platform::LoadPicture(path, {1920, 1080});
+    EXPECT_EQ(p.size, GetParam().size);
+    EXPECT_FALSE(p.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoaderFormats, testing::Values(
+    FormatCase{"a.bmp", [] { return pm::Bmp(pm::Quadrants({30, 20})); }, {30, 20}},
+    FormatCase{"b.JPG", [] { return pm::Jpeg(pm::Quadrants({30, 20})); }, {30, 20}},
+    FormatCase{"c.jpeg", [] { return pm::Jpeg(pm::Quadrants({30, 20}), {90, false, 6}); }, {20, 30}},
+    FormatCase{"d.Png", [] { return pm::Png(pm::Quadrants({30, 20})); }, {30, 20}},
+    FormatCase{"e.ICO", [] { return pm::Ico({pm::Quadrants({32, 32})}, false); }, {32, 32}},
+    FormatCase{"f.emf", [] { return pm::Emf({30, 20}, Qt::white, Qt::red); }, {30, 20}},
+    FormatCase{"g.WMF", [] { return pm::Wmf({30, 20}, Qt::white, Qt::red, true); }, {30, 20}}));
+
+TEST(PictureView, ShownLargerThanItsReducedScaleItIsDecodedAgain)
+{
+    TestFiles files;
+    const QString path = files.write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
+    platform::PictureView view;
+    view.resize(400, 300);
+    view.LoadFromFile(path);
+    // Decoded to cover the offscreen screen (800 x 800): at 6/8.
+    ASSERT_EQ(view.GetPicture().image.size(), QSize(1200, 900));
+    view.setStretch(true);
+    view.grab();
+    EXPECT_EQ(view.GetPicture().image.size(), QSize(1200, 900));  // fitting needs no more
+    view.setStretch(false);  // at its own size now
+    view.grab();
+    EXPECT_EQ(view.GetPicture().image.size(), QSize(1600, 1200));
+    EXPECT_EQ(view.GetPicture().size, QSize(1600, 1200));
+}
+
+} // namespace
