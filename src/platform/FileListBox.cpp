@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QEvent>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -89,7 +90,13 @@ FileListBox::FileListBox(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);  // keeps a folder of thousands of files quick to lay out
-    Refresh();
+}
+
+bool FileListBox::event(QEvent* event) {
+    // Read at the latest before the list is first shown; a mask set on the new
+    // list has read it already, so a designed list reads its folder once.
+    if (event->type() == QEvent::Polish && !read_) Refresh();
+    return QListView::event(event);
 }
 
 void FileListBox::setFileMask(const QString& mask) {
@@ -104,6 +111,7 @@ void FileListBox::setItemHeight(int height) {
 }
 
 void FileListBox::Refresh() {
+    read_ = true;
     const int index = ItemIndex();
     const QString selected = index >= 0 ? Items().at(index) : QString();
     model_->setStringList(ListFolder(directory_, mask_));

@@ -2,7 +2,8 @@
 // The file list: the names of the ordinary files of one folder that match its
 // masks, sorted without regard to case, one of them selectable. The folder is
 // the working folder at the moment the list is created and never changes; the
-// list reads it at creation and again when asked to refresh.
+// list reads it when its mask is set or before it is first shown, whichever
+// comes first, and again when asked to refresh.
 
 #include <QListView>
 #include <QString>
@@ -46,10 +47,14 @@ public:
     // The selected entry's full path, or the empty string when none is selected.
     QString FileName() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     QString directory_;
     QString mask_ = "*.*";
     int itemHeight_ = 13;
+    bool read_ = false;
     QStringListModel* model_;
 };
 

@@ -99,6 +99,12 @@ TEST_F(FileListBoxTest, ShowsTheWorkingFolderOfItsCreation) {
     EXPECT_EQ(list_->Items(), QStringList({"A.eti", "b.txt", "c.TXT"}));
 }
 
+TEST_F(FileListBoxTest, AListWithoutAMaskReadsEveryFileBeforeItIsShown) {
+    FileListBox every;
+    every.show();
+    EXPECT_EQ(every.Items(), QStringList({"A.eti", "b.txt", "c.TXT", "mare.jpg"}));
+}
+
 TEST_F(FileListBoxTest, FileNameIsEmptyUntilAnEntryIsSelected) {
     EXPECT_EQ(list_->ItemIndex(), -1);
     EXPECT_EQ(list_->FileName(), QString());
