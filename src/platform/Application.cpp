@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "MessageBox.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,6 +27,10 @@ void TApplication::Initialize() {
     // Liberation Sans has metrics close enough for every caption to fit.
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});
     QApplication::setWindowIcon(QIcon(":/MAINICON"));
+    // Lets the desktop match the windows with the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(VELLAMORA_APP_ID);
+    // The forms show dialogs while they are created: the translation first.
+    UseItalianDialogs();
 }
 
 void TApplication::SetTitle(const QString& title) {

@@ -52,6 +52,8 @@ bool CanReuse(const FileStamp& decoded, const QSize& decodedFor, const FileStamp
            wanted.height() <= decodedFor.height();
 }
 
+void ForgetLoadedPictures() { Last() = LastPicture{}; }
+
 Picture LoadPicture(const QString& path, const QSize& maxDisplay) {
     const Decoder decode = DecoderFor(PictureExtension(path));
     if (!decode)

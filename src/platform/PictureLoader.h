@@ -22,6 +22,9 @@ QString PictureExtension(const QString& path);
 // time) reuses the picture decoded last time when that covers maxDisplay.
 Picture LoadPicture(const QString& path, const QSize& maxDisplay = QSize());
 
+// Drops the picture kept for reuse (the next load decodes again).
+void ForgetLoadedPictures();
+
 // What identifies a file's content for reuse.
 struct FileStamp {
     QString path;

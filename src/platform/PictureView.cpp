@@ -4,12 +4,18 @@
 #include "PicturePlacement.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
 namespace platform {
 
-PictureView::PictureView(QWidget* parent) : QWidget(parent) {}
+PictureView::PictureView(QWidget* parent) : QWidget(parent) {
+    // The view paints every pixel itself (the picture, and the window's
+    // colour around it), so the window does not fill the area first: a
+    // repaint costs one blit, not a fill and a blit.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void PictureView::SetPicture(const Picture& picture) {
     picture_ = picture;
@@ -71,15 +77,16 @@ const QImage& PictureView::ScaledFor(const QSize& deviceSize) {
     return scaled_;
 }
 
-void PictureView::paintEvent(QPaintEvent*) {
-    if (picture_.isNull()) return;
-    const QRect target = TargetRect();
+void PictureView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect target = picture_.isNull() ? QRect() : TargetRect();
+    const QRegion around = QRegion(event->rect()) - QRegion(target);
+    for (const QRect& r : around) painter.fillRect(r, palette().window());
     if (target.isEmpty()) return;
     const qreal ratio = devicePixelRatioF();
     ScaledFor((QSizeF(target.size()) * ratio).toSize());
     // Tagged with the screen's ratio (once per copy), it maps pixel for pixel.
     if (scaled_.devicePixelRatio() != ratio) scaled_.setDevicePixelRatio(ratio);
-    QPainter painter(this);
     painter.drawImage(target.topLeft(), scaled_);
 }
 

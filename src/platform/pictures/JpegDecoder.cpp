@@ -12,9 +12,13 @@
 #include <climits>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace platform::pictures {
 
@@ -32,6 +36,10 @@ struct ErrorManager {
 // does not touch: no C++ object is alive across a setjmp.
 struct Job {
     jpeg_decompress_struct cinfo;
+    // The source: a file read as decoding goes, or bytes in memory.
+    FILE* file;
+    const uchar* data;
+    unsigned long size;
     ErrorManager err;
     jpeg_progress_mgr progress;
     // The first stage's result.
@@ -69,11 +77,14 @@ void OnProgress(j_common_ptr common)
 }
 
 // Stage one: the header and the APP1 segments. Returns false on error.
-bool ReadHeader(Job* job, const uchar* data, unsigned long size)
+bool ReadHeader(Job* job)
 {
     if (setjmp(job->err.jump))
         return false;
-    jpeg_mem_src(&job->cinfo, data, size);
+    if (job->file)
+        jpeg_stdio_src(&job->cinfo, job->file);
+    else
+        jpeg_mem_src(&job->cinfo, job->data, job->size);
     jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) {
         std::snprintf(job->err.message, sizeof job->err.message, "no picture in the file");
@@ -143,17 +154,10 @@ QString Message(const Job& job)
         .arg(QString::fromLocal8Bit(job.err.message));
 }
 
-} // namespace
-
-Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
+// Decodes from job->file or job->data, whichever is set.
+Decoded Decode(std::vector<Job>& holder, const DecodeRequest& request)
 {
-    if (data.size() < 2)
-        throw Error(QStringLiteral("Cannot decode the JPEG picture: the file is too short"));
-
-    // The job is large and plain; keep it off the stack and zeroed.
-    std::vector<Job> holder(1);
     Job* job = holder.data();
-    std::memset(static_cast<void*>(job), 0, sizeof *job);
     job->cinfo.err = jpeg_std_error(&job->err.pub);
     job->err.pub.error_exit = OnError;
     job->err.pub.emit_message = OnMessage;
@@ -169,8 +173,7 @@ Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
         ~Guard() { Destroy(job); }
     } guard{job};
 
-    if (!ReadHeader(job, reinterpret_cast<const uchar*>(data.constData()),
-                    static_cast<unsigned long>(data.size())))
+    if (!ReadHeader(job))
         throw Error(Message(*job));
 
     jpeg_decompress_struct& cinfo = job->cinfo;
@@ -232,9 +235,36 @@ Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
     return result;
 }
 
+} // namespace
+
+Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
+{
+    if (data.size() < 2)
+        throw Error(QStringLiteral("Cannot decode the JPEG picture: the file is too short"));
+    // The job is large and plain: off the stack, zeroed.
+    std::vector<Job> holder(1);
+    std::memset(static_cast<void*>(holder.data()), 0, sizeof(Job));
+    holder[0].data = reinterpret_cast<const uchar*>(data.constData());
+    holder[0].size = static_cast<unsigned long>(data.size());
+    return Decode(holder, request);
+}
+
 Decoded DecodeJpeg(const QString& path, const DecodeRequest& request)
 {
-    return DecodeJpegData(ReadPictureFile(path), request);
+    // Read as decoding goes: the compressed file is never held whole.
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() == 0)
+        throw Error(QStringLiteral("The picture file %1 is empty").arg(path));
+    if (info.size() > kMaxFileBytes)
+        throw Error(QStringLiteral("The picture file %1 is too large").arg(path));
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(QFile::encodeName(path).constData(), "rb"),
+                                               std::fclose);
+    if (!file)
+        throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
+    std::vector<Job> holder(1);
+    std::memset(static_cast<void*>(holder.data()), 0, sizeof(Job));
+    holder[0].file = file.get();
+    return Decode(holder, request);
 }
 
 } // namespace platform::pictures

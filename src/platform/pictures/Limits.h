@@ -28,9 +28,11 @@ inline constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 // write about ten, and each scan re-reads the whole coefficient buffer.
 inline constexpr int kMaxJpegScans = 100;
 
-// PNG: the largest ancillary chunk and the total of the chunks kept.
+// PNG: the largest ancillary chunk (or its decompressed text or profile),
+// and the number of ancillary chunks kept. The image data itself is read
+// as a stream and bounded by the picture's size.
 inline constexpr quint32 kMaxPngChunkBytes = 16U * 1024 * 1024;
-inline constexpr quint32 kMaxPngChunkCacheBytes = 32U * 1024 * 1024;
+inline constexpr quint32 kMaxPngChunks = 1000;
 
 // ICO: only the first entries of the directory are considered.
 inline constexpr int kMaxIcoEntries = 256;

@@ -1,128 +1,196 @@
-// PNG through libspng over zlib (it decodes the same pictures measurably
-// faster than libpng here). Width, height, chunk sizes and the decoded
-// buffer are bounded before anything large is allocated. A picture larger
-// than twice the largest size at which it can be shown is reduced by block
-// averaging while its rows arrive, so the full-size pixels never exist.
+// PNG through libpng over zlib (libspng, measured beside it on the same
+// 24-megapixel picture, was no faster here). Width, height, ancillary chunk
+// sizes and the decoded buffer are bounded before anything large is
+// allocated; the image data is only inflated as far as the rows need, so a
+// decompression bomb costs no more than an honest picture of its size. A
+// picture larger than twice the largest size at which it can be shown is
+// reduced by block averaging while its rows arrive, so the full-size pixels
+// never exist.
 
 #include "BoxReducer.h"
 #include "Decoders.h"
 #include "Scale.h"
 #include "platform/Error.h"
 
-#include <spng.h>
+#include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace platform::pictures {
 
 namespace {
 
-struct ContextDeleter {
-    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+// Everything shared between the C++ side and the stages that call libpng
+// (whose errors longjmp back to them); no C++ object lives across a setjmp.
+struct Job {
+    png_structp png;
+    png_infop info;
+    const uchar* data;
+    size_t size;
+    size_t pos;
+    char message[256];
+    // The header.
+    png_uint_32 width, height;
+    bool alpha, interlaced;
+    int passes;
+    // Where rows go: straight into the picture, or through a reducer.
+    uchar* pixels;
+    qsizetype bytesPerLine;
+    uchar* row;
+    BoxReducer* reducer;
+    png_uint_32 rowsDone;
 };
 
-[[noreturn]] void Fail(int err)
+void OnError(png_structp png, png_const_charp message)
+{
+    auto* job = static_cast<Job*>(png_get_error_ptr(png));
+    std::snprintf(job->message, sizeof job->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Warnings (a bad ancillary chunk, say) cost nothing but the chunk.
+void OnWarning(png_structp, png_const_charp) {}
+
+void Read(png_structp png, png_bytep out, size_t length)
+{
+    auto* job = static_cast<Job*>(png_get_io_ptr(png));
+    if (length > job->size - job->pos)
+        png_error(png, "unexpected end of file");
+    std::memcpy(out, job->data + job->pos, length);
+    job->pos += length;
+}
+
+// Stage one: the limits, then the header.
+bool ReadHeader(Job* job)
+{
+    if (setjmp(png_jmpbuf(job->png)))
+        return false;
+    png_structp png = job->png;
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    png_set_chunk_cache_max(png, kMaxPngChunks);
+    png_set_read_fn(png, job, Read);
+    png_read_info(png, job->info);
+    int depth, colour, interlace;
+    png_get_IHDR(png, job->info, &job->width, &job->height, &depth, &colour, &interlace,
+                 nullptr, nullptr);
+    job->interlaced = interlace != PNG_INTERLACE_NONE;
+    job->alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, job->info, PNG_INFO_tRNS);
+    return true;
+}
+
+// The transformations to 8-bit BGRA (Qt's byte order) or RGBA.
+bool SetUpTransforms(Job* job, bool bgr)
+{
+    if (setjmp(png_jmpbuf(job->png)))
+        return false;
+    png_structp png = job->png;
+    png_set_expand(png);  // palette, low bit depths and tRNS to 8-bit RGB(A)
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    if (!job->alpha)
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    if (bgr)
+        png_set_bgr(png);
+    job->passes = job->interlaced ? png_set_interlace_handling(png) : 1;
+    png_read_update_info(png, job->info);
+    if (png_get_rowbytes(png, job->info) != size_t(job->width) * 4) {
+        std::snprintf(job->message, sizeof job->message, "unexpected row layout");
+        return false;
+    }
+    return true;
+}
+
+// Stage two: the rows. Returns false when an error stopped it; the rows
+// read until then are counted in rowsDone.
+bool ReadRows(Job* job)
+{
+    if (setjmp(png_jmpbuf(job->png)))
+        return false;
+    for (int pass = 0; pass < job->passes; ++pass) {
+        for (png_uint_32 y = 0; y < job->height; ++y) {
+            uchar* row = job->reducer ? job->row : job->pixels + job->bytesPerLine * y;
+            png_read_row(job->png, row, nullptr);
+            if (job->reducer)
+                job->reducer->addRow(row);
+            if (pass == job->passes - 1)
+                job->rowsDone = y + 1;
+        }
+    }
+    return true;
+}
+
+[[noreturn]] void Fail(const Job& job)
 {
     throw Error(QStringLiteral("Cannot decode the PNG picture: %1")
-                    .arg(QString::fromUtf8(spng_strerror(err))));
+                    .arg(QString::fromUtf8(job.message)));
 }
 
 } // namespace
 
 Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
 {
-    std::unique_ptr<spng_ctx, ContextDeleter> holder(spng_ctx_new(0));
-    spng_ctx* ctx = holder.get();
-    if (!ctx)
+    std::vector<Job> holder(1);
+    Job* job = holder.data();
+    std::memset(static_cast<void*>(job), 0, sizeof *job);
+    job->data = reinterpret_cast<const uchar*>(data.constData());
+    job->size = size_t(data.size());
+    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, OnError, OnWarning);
+    if (job->png)
+        job->info = png_create_info_struct(job->png);
+    struct Guard {
+        Job* job;
+        ~Guard() { png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr); }
+    } guard{job};
+    if (!job->png || !job->info)
         throw Error(QStringLiteral("Not enough memory for the PNG picture"));
-    spng_set_image_limits(ctx, kMaxSide, kMaxSide);
-    spng_set_chunk_limits(ctx, kMaxPngChunkBytes, kMaxPngChunkCacheBytes);
-    // A bad checksum in an ancillary chunk is not worth losing the picture.
-    spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
-    if (int err = spng_set_png_buffer(ctx, data.constData(), size_t(data.size())))
-        Fail(err);
 
-    spng_ihdr ihdr;
-    if (int err = spng_get_ihdr(ctx, &ihdr))
-        Fail(err);
-    const QSize size(int(ihdr.width), int(ihdr.height));
-
-    spng_trns trns;
-    const bool alpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA
-        || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA
-        || spng_get_trns(ctx, &trns) == 0;
-
-    const int k = ihdr.interlace_method ? 1 : ChooseBoxFactor(size, request.maxDisplay);
+    if (!ReadHeader(job))
+        Fail(*job);
+    const QSize size(int(job->width), int(job->height));
+    const int k = job->interlaced ? 1 : ChooseBoxFactor(size, request.maxDisplay);
     const QSize out = BoxReducedSize(size, k);
     if (qint64(out.width()) * out.height() * 4 > request.maxBytes
         || qint64(size.width()) * size.height() > request.maxSourcePixels)
         throw Error(QStringLiteral("The PNG picture is too large (%1 x %2)")
                         .arg(size.width()).arg(size.height()));
+    // Rows go to the reducer in RGBA order, to the picture in Qt's own.
+    if (!SetUpTransforms(job, k == 1))
+        Fail(*job);
 
-    const int flags = SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE;
     Decoded result;
     result.size = size;
-
     if (k == 1) {
-        // Full size: decode straight into the picture, then convert in place.
-        QImage image(size, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+        QImage image(size, job->alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (image.isNull())
             throw Error(QStringLiteral("Not enough memory for the PNG picture"));
-        const size_t rowBytes = size_t(size.width()) * 4;
-        int rows = 0;
-        int err = 0;
-        if (ihdr.interlace_method) {
-            // Interlaced rows arrive pass by pass: let libspng put each in
-            // its place in the whole picture (its rows are contiguous).
-            err = spng_decode_image(ctx, image.bits(), size_t(image.sizeInBytes()),
-                                    SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
-            if (err)
-                Fail(err);
-            rows = size.height();
-        } else {
-            if ((err = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, flags)))
-                Fail(err);
-            for (; rows < size.height(); ++rows) {
-                err = spng_decode_row(ctx, image.scanLine(rows), rowBytes);
-                if (err && err != SPNG_EOI)
-                    break;
-                if (err == SPNG_EOI) {
-                    ++rows;
-                    break;
-                }
-            }
+        job->pixels = image.bits();
+        job->bytesPerLine = image.bytesPerLine();
+        if (!ReadRows(job)) {
+            // An interlaced picture has no complete rows until its last pass.
+            if (job->rowsDone == 0 || job->interlaced)
+                Fail(*job);
+            // Rows a truncated file never gave are black, or transparent.
+            const QRgb missing = job->alpha ? 0u : 0xff000000u;
+            for (int y = int(job->rowsDone); y < size.height(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), size.width(), missing);
         }
-        if (rows == 0)
-            Fail(err);
-        // Rows that a truncated file never gave are black (transparent when
-        // the picture has alpha).
-        for (int y = rows; y < size.height(); ++y)
-            std::memset(image.scanLine(y), 0, rowBytes);
-        image.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        if (job->alpha)
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
         result.image = std::move(image);
         return result;
     }
 
-    if (int err = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, flags))
-        Fail(err);
-    BoxReducer reducer(size.width(), size.height(), k, alpha);
+    BoxReducer reducer(size.width(), size.height(), k, job->alpha);
     std::vector<uchar> row(size_t(size.width()) * 4);
-    int rows = 0;
-    int err = 0;
-    for (; rows < size.height(); ++rows) {
-        err = spng_decode_row(ctx, row.data(), row.size());
-        if (err && err != SPNG_EOI)
-            break;
-        reducer.addRow(row.data());
-        if (err == SPNG_EOI) {
-            ++rows;
-            break;
-        }
-    }
-    if (rows == 0)
-        Fail(err);
+    job->row = row.data();
+    job->reducer = &reducer;
+    if (!ReadRows(job) && job->rowsDone == 0)
+        Fail(*job);
     result.image = reducer.take();
     if (result.image.isNull())
         throw Error(QStringLiteral("Not enough memory for the PNG picture"));
