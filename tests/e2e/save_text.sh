@@ -15,6 +15,8 @@ sleep 0.5
 # Places in the designer's client area.
 memo=(200 180)
 save_button=(377 268)
+# Qt's save dialog, in Italian when Qt's translation is installed.
+save_title='^(Salva come|Save As)$'
 entry_y() { echo $((41 + 13 * $1)); }
 # Ink in an entry of "Testi", in screen pixels of the shot.
 entry_ink() {  # entry_ink SHOT ROW
@@ -31,7 +33,7 @@ xdotool type --delay 50 "uno"
 
 open_save_dialog() {
     click_at "$designer" "${save_button[@]}"
-    dialog=$(wait_window '^Save As$') || return 1
+    dialog=$(wait_window "$save_title") || return 1
     xdotool windowactivate --sync "$dialog" 2>/dev/null || true
     sleep 0.5
 }
@@ -40,13 +42,13 @@ open_save_dialog() {
 open_save_dialog || { fail "no save dialog"; finish; }
 screenshot dialog >/dev/null
 xdotool key Escape
-check "Cancel closes the dialog" wait_for 10 window_gone '^Save As$'
+check "Cancel closes the dialog" wait_for 10 window_gone "$save_title"
 check "Cancel writes nothing" test "$(ls -A "$folder" | tr '\n' ' ')" = "vellamora zeta.txt "
 
 open_save_dialog || { fail "no save dialog the second time"; finish; }
 xdotool type --delay 50 "prova"
 xdotool key Return
-check "the dialog closes" wait_for 10 window_gone '^Save As$'
+check "the dialog closes" wait_for 10 window_gone "$save_title"
 check "prova.txt is written" wait_for 10 test -f "$folder/prova.txt"
 check "it holds the three bytes of uno" test "$(od -An -c "$folder/prova.txt" | tr -s ' ')" = " u n o"
 check "no other file is left" test "$(ls -A "$folder" | tr '\n' ' ')" = "prova.txt vellamora zeta.txt "
