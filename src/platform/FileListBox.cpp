@@ -42,8 +42,7 @@ bool CaseInsensitiveLess(const QString& a, const QString& b) {
 // Every entry of the list is drawn at the list's item height.
 class ItemHeightDelegate : public QStyledItemDelegate {
 public:
-    explicit ItemHeightDelegate(const FileListBox* list)
-        : QStyledItemDelegate(const_cast<FileListBox*>(list)), list_(list) {}
+    explicit ItemHeightDelegate(FileListBox* list) : QStyledItemDelegate(list), list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -115,7 +114,7 @@ void FileListBox::Refresh() {
     const int index = ItemIndex();
     const QString selected = index >= 0 ? Items().at(index) : QString();
     model_->setStringList(ListFolder(directory_, mask_));
-    SetItemIndex(selected.isEmpty() ? -1 : Items().indexOf(selected));
+    SetItemIndex(selected.isEmpty() ? -1 : static_cast<int>(Items().indexOf(selected)));
 }
 
 QStringList FileListBox::Items() const { return model_->stringList(); }
