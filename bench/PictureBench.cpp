@@ -119,6 +119,16 @@ struct DeskScreen {
     }
 };
 
+// One paint of the desk screen, as Qt's backing store makes it: the window's
+// own background is not filled under the opaque picture view (render() of the
+// window would fill it), so the view paints (the picture and the colour
+// around it), then the text over it.
+void Paint(DeskScreen& desk, QImage* surface)
+{
+    desk.view->render(surface, QPoint(), QRegion(), QWidget::RenderFlags());
+    desk.label->render(surface, desk.label->pos(), QRegion(), QWidget::RenderFlags());
+}
+
 QImage Surface()
 {
     QImage s(kClient, QImage::Format_RGB32);
@@ -142,19 +152,21 @@ QImage AlignedSurface(QRgb fill)
 
 // --- the program's own path ---------------------------------------------
 
-void ComposeCold(const QString& path, QImage* surface)
+// The desk screen exists from start-up, as in the program; a composition
+// loads the picture (the loader's copy of the last one forgotten) and paints.
+void ComposeCold(DeskScreen& desk, const QString& path, QImage* surface)
 {
     platform::ForgetLoadedPictures();
-    DeskScreen desk;
     desk.Compose(path);
-    desk.window.render(surface);
+    Paint(desk, surface);
 }
 
 void BM_Cold(benchmark::State& state, const QString* path)
 {
+    DeskScreen desk;
     QImage surface = Surface();
     for (auto _ : state) {
-        ComposeCold(*path, &surface);
+        ComposeCold(desk, *path, &surface);
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
@@ -173,21 +185,21 @@ QImage NaiveLoad(const QString& path)
     return full;
 }
 
-void ComposeNaive(const QString& path, QImage* surface)
+void ComposeNaive(DeskScreen& desk, const QString& path, QImage* surface)
 {
-    DeskScreen desk;
     const QImage full = NaiveLoad(path);
     desk.view->SetPicture({full, full.size()});
     desk.view->setStretch(true);
     desk.view->setProportional(true);
-    desk.window.render(surface);
+    Paint(desk, surface);
 }
 
 void BM_Naive(benchmark::State& state, const QString* path)
 {
+    DeskScreen desk;
     QImage surface = Surface();
     for (auto _ : state) {
-        ComposeNaive(*path, &surface);
+        ComposeNaive(desk, *path, &surface);
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
@@ -266,14 +278,9 @@ void BM_WarmRepaint(benchmark::State& state)
     DeskScreen desk;
     desk.Compose(g.jpeg24);
     QImage surface = AlignedSurface(0xff000000);
-    desk.window.render(&surface);  // the first paint scales; the next ones blit
-    // A repaint through the backing store skips the window's own background
-    // under the opaque picture view, but render() would always fill it: the
-    // repaint is rendered here as the backing store paints it, the view (the
-    // picture and the colour around it), then the text over it.
+    Paint(desk, &surface);  // the first paint scales; the next ones blit
     for (auto _ : state) {
-        desk.view->render(&surface, QPoint(), QRegion(), QWidget::RenderFlags());
-        desk.label->render(&surface, desk.label->pos(), QRegion(), QWidget::RenderFlags());
+        Paint(desk, &surface);
         benchmark::DoNotOptimize(surface.constBits());
     }
 }
@@ -295,10 +302,11 @@ void BM_Blit(benchmark::State& state)
 int Peak(const QString& mode)
 {
     QImage surface = Surface();
+    DeskScreen desk;
     if (mode == "project")
-        ComposeCold(g.jpeg24, &surface);
+        ComposeCold(desk, g.jpeg24, &surface);
     else if (mode == "naive")
-        ComposeNaive(g.jpeg24, &surface);
+        ComposeNaive(desk, g.jpeg24, &surface);
     // The high-water mark of this process's own memory (getrusage would
     // also count the parent's, inherited across fork and exec).
     QFile status(QStringLiteral("/proc/self/status"));
@@ -322,6 +330,7 @@ double PeakOfChild(const QString& self, const QString& pictures, const char* mod
 // Keeps the median of every benchmark while the console shows them all.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    MedianReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> medians;  // milliseconds
     void ReportRuns(const std::vector<Run>& runs) override
     {

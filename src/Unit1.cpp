@@ -2,10 +2,15 @@
 
 #include "Unit2.h"
 #include "platform/Application.h"
+#include "platform/Cursor.h"
+#include "platform/Foreground.h"
 #include "platform/Guard.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/ShellExecute.h"
+#include "platform/StrPLCopy.h"
 #include "platform/SystemColors.h"
+#include "platform/TextCodec.h"
 #include "platform/TextFile.h"
 #include "platform/TopLevelWindow.h"
 
@@ -13,7 +18,7 @@
 
 TForm1* Form1 = nullptr;
 
-using platform::Application;
+using namespace platform;
 
 namespace {
 
@@ -49,13 +54,42 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-    // The designer's menu and the notification icon come first here.
+    PopupMenu1->SetOwnerDraw(true);
+    AssignPopupMenu(this, PopupMenu1);
+    DatiTray.cbSize = NOTIFYICONDATA_SIZE;
+    DatiTray.hWnd = Handle();
+    DatiTray.uID = 0;
+    DatiTray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    DatiTray.uCallbackMessage = WM_MESSAGGIOTRAY;
+    DatiTray.hIcon = QIcon(":/MAINICON");
+    StrPLCopy(DatiTray.szTip, Application->Title(), sizeof DatiTray.szTip - 1);
+    Shell_NotifyIconA(NIM_ADD, &DatiTray);
     const QString settings = platform::SettingsFileName(QCoreApplication::applicationFilePath());
     Edit1->setText(LeggiIni(settings, "ini", "desktop"));
     MostraCrediti();
 }
 
-void TForm1::FormDestroy() {}
+void TForm1::FormDestroy() { Shell_NotifyIconA(NIM_DELETE, &DatiTray); }
+
+bool TForm1::event(QEvent* event) {
+    TMessage* message = WindowMessageOf(event);
+    if (!message) return QWidget::event(event);
+    if (message->Msg == WM_MESSAGGIOTRAY) Application->Guard([&] { MessaggioTray(*message); });
+    return true;
+}
+
+void TForm1::MessaggioTray(TMessage& Msg) {
+    if (Msg.LParam == WM_LBUTTONDOWN) {
+        ShowMessage("Lancio il programma...");
+        ShowInFront(this);
+    } else if (Msg.LParam == WM_RBUTTONDOWN) {
+        SetForegroundWindow(Handle());
+        POINT cursor{0, 0};
+        GetCursorPos(&cursor);
+        PopupMenu1->Popup(int(cursor.x), int(cursor.y));
+        PostMessageA(Handle(), WM_NULL, 0, 0);
+    }
+}
 
 void TForm1::BitBtn1Click() {
     Application->Guard([] { CreaDeskScreen(); });
@@ -116,6 +150,28 @@ void TForm1::FileListBox2DblClick() { FileListBox2Click(); }
 
 void TForm1::Image1Click() {
     Application->Guard([] { MostraCrediti(); });
+}
+
+void TForm1::Mostra1Click() {
+    Application->Guard([this] { ShowInFront(this); });
+}
+
+void TForm1::Nascondi1Click() {
+    // Without a notification area nothing could bring a hidden designer back:
+    // it goes to the taskbar instead.
+    Application->Guard([this] {
+        if (NotifyIconShown(DatiTray.hWnd, DatiTray.uID))
+            hide();
+        else
+            showMinimized();
+    });
+}
+
+void TForm1::EditaImmagine1Click() {
+    Application->Guard([this] {
+        const QByteArray path = EncodeSystemText(Edit1->text());
+        ShellExecuteA(Handle(), "open", path.constData(), nullptr, nullptr, SW_SHOWNORMAL);
+    });
 }
 
 void CreaDeskScreen() {

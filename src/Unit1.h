@@ -5,8 +5,10 @@
 #include "platform/ColorDialog.h"
 #include "platform/FontDialog.h"
 #include "platform/ImageList.h"
+#include "platform/NotifyIcon.h"
 #include "platform/OpenDialog.h"
 #include "platform/SaveDialog.h"
+#include "platform/WindowMessage.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
@@ -24,6 +26,11 @@ public:
     platform::ImageList ImageList1;
     platform::OpenDialog OpenDialog2{"*.txt|*.txt|*.eti|*.eti"};
     platform::SaveDialog SaveDialog1{".txt|.txt|.eti|.eti"};
+    platform::NOTIFYICONDATA DatiTray;
+
+    platform::HWND Handle() { return this; }
+    // The notification icon's mouse events, as message WM_MESSAGGIOTRAY.
+    void MessaggioTray(platform::TMessage& Msg);
 
 public slots:
     void BitBtn1Click();
@@ -37,6 +44,12 @@ public slots:
     void FileListBox2Click();
     void FileListBox2DblClick();
     void Image1Click();
+    void Mostra1Click();
+    void Nascondi1Click();
+    void EditaImmagine1Click();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void FormCreate();
@@ -44,6 +57,9 @@ private:
 };
 
 extern TForm1* Form1;
+
+// The message the notification icon sends to the designer.
+constexpr platform::UINT WM_MESSAGGIOTRAY = platform::WM_USER + 1;
 
 void CreaDeskScreen();
 void CaricaImmagine();

@@ -31,4 +31,11 @@ void ShowMaximizedBeside(QWidget* window, const QWidget* reference) {
     window->activateWindow();
 }
 
+void ShowInFront(QWidget* window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace platform

@@ -19,4 +19,8 @@ QSize OuterSize(const QWidget* window, const QSize& designedOuterSize);
 // bringing it to the front when it is already visible.
 void ShowMaximizedBeside(QWidget* window, const QWidget* reference);
 
+// Shows the window as it was before it was hidden or minimised, and brings it
+// to the front.
+void ShowInFront(QWidget* window);
+
 } // namespace platform

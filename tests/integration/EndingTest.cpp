@@ -26,12 +26,19 @@ TEST_F(Ending, ClosingTheDesignerEndsItWhileTheDeskScreenShows) {
 TEST_F(Ending, ClosingOrHidingTheDeskScreenKeepsTheProgramRunning) {
     Form1->BitBtn1->click();
     bool stillRunning = false;
-    QTimer::singleShot(0, [] { Form2->close(); });
-    QTimer::singleShot(0, [] { Form1->BitBtn1->click(); Form2->Chiudi1->trigger(); });
-    QTimer::singleShot(0, [] { Form1->BitBtn1->click(); Form2->Esci1->trigger(); });
-    QTimer::singleShot(20, [&] {
-        stillRunning = Form1 && Form1->isVisible() && !Form2->isVisible();
-        Form1->close();
+    // Each step runs inside the loop, after the one before has been handled.
+    QTimer::singleShot(0, [&] {
+        Form2->close();
+        Form1->BitBtn1->click();
+        Form2->Chiudi1->trigger();
+        QTimer::singleShot(0, [&] {
+            Form1->BitBtn1->click();
+            Form2->Esci1->trigger();
+            QTimer::singleShot(0, [&] {
+                stillRunning = Form1 && Form1->isVisible() && !Form2->isVisible();
+                Form1->close();
+            });
+        });
     });
     app->Run();
     EXPECT_TRUE(stillRunning);

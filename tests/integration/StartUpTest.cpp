@@ -1,7 +1,5 @@
 #include "AppFixture.h"
 
-#include "platform/IniFile.h"
-
 #include <QFile>
 #include <QCheckBox>
 #include <QFontInfo>
@@ -21,8 +19,6 @@ const char* const kCredits =
     "Via dei Sogni 0\r\n"
     "00000 Borgo Immaginario (ZZ) Tel 000 0000000-000 0000001 \r\n"
     "@-mail: vellamora@example.org ";
-
-QString SettingsFile() { return platform::SettingsFileName(QCoreApplication::applicationFilePath()); }
 
 } // namespace
 
@@ -74,18 +70,6 @@ TEST_F(StartUp, ControlsSitWhereDesignedInTabOrder) {
         while (!order.contains(next) && next != order[i]) next = next->nextInFocusChain();
         EXPECT_EQ(next, order[i + 1]) << i;
     }
-}
-
-TEST_F(StartUp, SettingsFileNamesTheDefaultPicture) {
-    app.reset();
-    QFile ini(SettingsFile());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Ini]\r\nDESKTOP = C:\\img\\mare.jpg \r\n");
-    ini.close();
-    StartProgram();
-    QFile::remove(SettingsFile());
-    EXPECT_EQ(Form1->Edit1->text(), "C:\\img\\mare.jpg");
-    EXPECT_FALSE(Form2->isVisible());  // nothing is composed until asked
 }
 
 TEST_F(StartUp, TheLogoShowsTheCreditsAgain) {

@@ -9,7 +9,8 @@ namespace {
 
 bool IsPlatformChatter(const QString& message) {
     static const QRegularExpression chatter(
-        "This plugin does not support|propagateSizeHints|QStandardPaths: XDG_RUNTIME_DIR");
+        "This plugin does not support|propagateSizeHints|QStandardPaths: XDG_RUNTIME_DIR|"
+        "QPlatformNativeInterface::systemTrayWindowChanged");
     return chatter.match(message).hasMatch();
 }
 

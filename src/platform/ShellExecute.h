@@ -1,0 +1,23 @@
+#pragma once
+// The shell's actions on a file: "open" starts the application that the
+// desktop associates with the file.
+
+#include "WinTypes.h"
+
+namespace platform {
+
+constexpr int SW_SHOWNORMAL = 1;
+
+// The results below 33 are failures, as on Windows.
+constexpr HINSTANCE ERROR_FILE_NOT_FOUND = 2;
+constexpr HINSTANCE SE_ERR_NOASSOC = 31;
+
+// Performs the verb on the file, a path in the system's code page. Only
+// "open" is known, with no parameters. The file goes to the desktop as a file
+// URL, never through a shell and never as a command-line option, so any name
+// opens that file or nothing; an empty name or one that names no file opens
+// nothing. Owner, folder and show command are the desktop's business.
+HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
+                        const char* directory, int showCommand);
+
+} // namespace platform

@@ -1,0 +1,42 @@
+// The settings file lies beside the executable, so this test has an
+// executable of its own: the other tests, run in parallel, never see it.
+
+#include "../integration/AppFixture.h"
+
+#include "platform/IniFile.h"
+
+#include <QFile>
+
+namespace {
+
+QString SettingsFile() { return platform::SettingsFileName(QCoreApplication::applicationFilePath()); }
+
+class SettingsFile_ : public AppFixture {
+protected:
+    void SetUp() override {}  // the program starts once the file is written
+    void TearDown() override {
+        QFile::remove(SettingsFile());
+        AppFixture::TearDown();
+    }
+
+    void StartWith(const QByteArray& settings) {
+        QFile ini(SettingsFile());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(settings);
+        ini.close();
+        AppFixture::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsFile_, NamesTheDefaultPicture) {
+    StartWith("[Ini]\r\nDESKTOP = C:\\img\\mare.jpg \r\n");
+    EXPECT_EQ(Form1->Edit1->text(), "C:\\img\\mare.jpg");
+    EXPECT_FALSE(Form2->isVisible());  // nothing is composed until asked
+}
+
+TEST_F(SettingsFile_, WithoutTheKeyThePathStartsEmpty) {
+    StartWith("[ini]\r\nsfondo=mare.jpg\r\n");
+    EXPECT_EQ(Form1->Edit1->text(), "");
+}
