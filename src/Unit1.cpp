@@ -11,6 +11,7 @@
 #include "platform/StrPLCopy.h"
 #include "platform/SystemColors.h"
 #include "platform/TextCodec.h"
+#include "platform/TextFile.h"
 #include "platform/TopLevelWindow.h"
 
 #include <QCoreApplication>
@@ -113,6 +114,39 @@ void TForm1::BitBtn5Click() {
         Form2->Label1->SetColor(FontDialog1.Color());
     });
 }
+
+void TForm1::BitBtn6Click() {
+    platform::Silently([this] {
+        // Cancel loads nothing: the text typed so far stays.
+        if (OpenDialog2.Execute(this)) Memo1->setText(platform::LoadTextFile(OpenDialog2.FileName()));
+    });
+}
+
+void TForm1::BitBtn3Click() {
+    Application->Guard([this] {
+        if (!SaveDialog1.Execute(this)) return;
+        platform::SaveTextFile(SaveDialog1.FileName() + ".txt", Memo1->text());
+        FileListBox1->Refresh();
+    });
+}
+
+void TForm1::FileListBox1Click() {
+    platform::Silently([this] {
+        Memo1->setText(platform::LoadTextFile(FileListBox1->FileName()));
+        CreaDeskScreen();
+    });
+}
+
+void TForm1::FileListBox1DblClick() { FileListBox1Click(); }
+
+void TForm1::FileListBox2Click() {
+    platform::Silently([this] {
+        Edit1->setText(FileListBox2->FileName());
+        CreaDeskScreen();
+    });
+}
+
+void TForm1::FileListBox2DblClick() { FileListBox2Click(); }
 
 void TForm1::Image1Click() {
     Application->Guard([] { MostraCrediti(); });

@@ -7,6 +7,7 @@
 #include "platform/ImageList.h"
 #include "platform/NotifyIcon.h"
 #include "platform/OpenDialog.h"
+#include "platform/SaveDialog.h"
 #include "platform/WindowMessage.h"
 #include "ui_Unit1.h"
 
@@ -23,6 +24,8 @@ public:
     platform::ColorDialog ColorDialog1;
     platform::FontDialog FontDialog1;
     platform::ImageList ImageList1;
+    platform::OpenDialog OpenDialog2{"*.txt|*.txt|*.eti|*.eti"};
+    platform::SaveDialog SaveDialog1{".txt|.txt|.eti|.eti"};
     platform::NOTIFYICONDATA DatiTray;
 
     platform::HWND Handle() { return this; }
@@ -32,8 +35,14 @@ public:
 public slots:
     void BitBtn1Click();
     void BitBtn2Click();
+    void BitBtn3Click();
     void BitBtn4Click();
     void BitBtn5Click();
+    void BitBtn6Click();
+    void FileListBox1Click();
+    void FileListBox1DblClick();
+    void FileListBox2Click();
+    void FileListBox2DblClick();
     void Image1Click();
     void Mostra1Click();
     void Nascondi1Click();

@@ -1,5 +1,7 @@
 #include "Memo.h"
 
+#include <QTextDocument>
+
 namespace platform {
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
@@ -8,8 +10,10 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 QString Memo::text() const {
-    QString text = toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    // The raw text, as the plain text would turn non-breaking spaces and line
+    // separators into blanks and line breaks; paragraphs end in U+2029.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
     return text;
 }
 

@@ -1,0 +1,140 @@
+#include "FileListBox.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QEvent>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+bool SameLetter(QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); }
+
+// Greedy wildcard matching that returns to the last "*" on a mismatch.
+bool MatchesPattern(QStringView name, QStringView pattern) {
+    qsizetype n = 0, p = 0, star = -1, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || SameLetter(pattern[p], name[n]))) {
+            ++n;
+            ++p;
+        } else if (star >= 0) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+bool CaseInsensitiveLess(const QString& a, const QString& b) {
+    const int order = a.compare(b, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : a < b;  // "a.txt" and "A.txt" keep a fixed order
+}
+
+// Every entry of the list is drawn at the list's item height.
+class ItemHeightDelegate : public QStyledItemDelegate {
+public:
+    explicit ItemHeightDelegate(FileListBox* list) : QStyledItemDelegate(list), list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(list_->ItemHeight());
+        return size;
+    }
+
+private:
+    const FileListBox* list_;
+};
+
+} // namespace
+
+bool MatchesMask(const QString& name, const QString& masks) {
+    for (const QStringView mask : QStringView(masks).split(u';', Qt::SkipEmptyParts)) {
+        // "*.*" is the usual way of asking for every file, dot or no dot.
+        if (mask == u"*.*" || MatchesPattern(name, mask)) return true;
+    }
+    return false;
+}
+
+QStringList ListFolder(const QString& folder, const QString& masks) {
+    QStringList names;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (name.startsWith(u'.') || !MatchesMask(name, masks)) continue;
+        // isFile() follows links: a link to a regular file counts, a dangling one not.
+        if (entries.fileInfo().isFile()) names << name;
+    }
+    std::sort(names.begin(), names.end(), CaseInsensitiveLess);
+    return names;
+}
+
+QString JoinFolder(const QString& folder, const QString& entry) {
+    return folder.endsWith(u'/') ? folder + entry : folder + u'/' + entry;
+}
+
+FileListBox::FileListBox(QWidget* parent)
+    : QListView(parent), directory_(QDir::currentPath()), model_(new QStringListModel(this)) {
+    setModel(model_);
+    setItemDelegate(new ItemHeightDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);  // keeps a folder of thousands of files quick to lay out
+}
+
+bool FileListBox::event(QEvent* event) {
+    // Read at the latest before the list is first shown; a mask set on the new
+    // list has read it already, so a designed list reads its folder once.
+    if (event->type() == QEvent::Polish && !read_) Refresh();
+    return QListView::event(event);
+}
+
+void FileListBox::setFileMask(const QString& mask) {
+    if (mask == mask_) return;
+    mask_ = mask;
+    Refresh();
+}
+
+void FileListBox::setItemHeight(int height) {
+    itemHeight_ = height;
+    scheduleDelayedItemsLayout();
+}
+
+void FileListBox::Refresh() {
+    read_ = true;
+    const int index = ItemIndex();
+    const QString selected = index >= 0 ? Items().at(index) : QString();
+    model_->setStringList(ListFolder(directory_, mask_));
+    SetItemIndex(selected.isEmpty() ? -1 : static_cast<int>(Items().indexOf(selected)));
+}
+
+QStringList FileListBox::Items() const { return model_->stringList(); }
+
+int FileListBox::ItemIndex() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
+}
+
+void FileListBox::SetItemIndex(int index) {
+    if (index < 0 || index >= model_->rowCount()) {
+        selectionModel()->clear();
+        return;
+    }
+    setCurrentIndex(model_->index(index));
+}
+
+QString FileListBox::FileName() const {
+    const int index = ItemIndex();
+    return index < 0 ? QString() : JoinFolder(directory_, Items().at(index));
+}
+
+} // namespace platform

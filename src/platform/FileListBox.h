@@ -1,0 +1,61 @@
+#pragma once
+// The file list: the names of the ordinary files of one folder that match its
+// masks, sorted without regard to case, one of them selectable. The folder is
+// the working folder at the moment the list is created and never changes; the
+// list reads it when its mask is set or before it is first shown, whichever
+// comes first, and again when asked to refresh.
+
+#include <QListView>
+#include <QString>
+#include <QStringList>
+
+class QStringListModel;
+
+namespace platform {
+
+// True when the name matches one of the ";"-separated masks ("*.txt;*.eti"),
+// without regard to case; "*" stands for any run of characters, "?" for one.
+bool MatchesMask(const QString& name, const QString& masks);
+
+// The sorted names of the regular, non-hidden files of the folder that match
+// the masks. Folders, fifos, sockets, devices and dangling links are left out.
+QStringList ListFolder(const QString& folder, const QString& masks);
+
+// The folder and the entry joined by "/", without doubling a trailing one.
+QString JoinFolder(const QString& folder, const QString& entry);
+
+class FileListBox : public QListView {
+    Q_OBJECT
+    Q_PROPERTY(QString fileMask READ FileMask WRITE setFileMask)
+    Q_PROPERTY(int itemHeight READ ItemHeight WRITE setItemHeight)
+
+public:
+    explicit FileListBox(QWidget* parent = nullptr);
+
+    QString Directory() const { return directory_; }
+    QString FileMask() const { return mask_; }
+    void setFileMask(const QString& mask);
+    int ItemHeight() const { return itemHeight_; }
+    void setItemHeight(int height);
+
+    // Reads the folder again; the selected entry stays selected if still listed.
+    void Refresh();
+
+    QStringList Items() const;
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    // The selected entry's full path, or the empty string when none is selected.
+    QString FileName() const;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QString directory_;
+    QString mask_ = "*.*";
+    int itemHeight_ = 13;
+    bool read_ = false;
+    QStringListModel* model_;
+};
+
+} // namespace platform
