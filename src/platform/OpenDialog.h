@@ -3,15 +3,11 @@
 // whose first entry is selected when the dialog opens.
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 class QWidget;
 
 namespace platform {
-
-// "*.jpg|*.jpg|*.png|*.png" → {"*.jpg (*.jpg)", "*.png (*.png)"}.
-QStringList NameFilters(const QString& filter);
 
 class OpenDialog {
 public:

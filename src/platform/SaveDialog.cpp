@@ -1,6 +1,6 @@
 #include "SaveDialog.h"
 
-#include "OpenDialog.h"
+#include "FileDialog.h"
 
 #include <QFileDialog>
 
@@ -16,11 +16,7 @@ bool SaveDialog::Execute(QWidget* owner) {
     // The name chosen is not the name written (the caller adds an extension),
     // so a question about replacing it would be about the wrong file.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(NameFilters(filter_));
-    if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    fileName_ = dialog.selectedFiles().constFirst();
-    return true;
+    return RunFileDialog(dialog, filter_, fileName_);
 }
 
 } // namespace platform

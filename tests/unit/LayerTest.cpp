@@ -2,7 +2,7 @@
 // filters and the text of the system's code page.
 
 #include "platform/MessageBox.h"
-#include "platform/OpenDialog.h"
+#include "platform/FileDialog.h"
 #include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
