@@ -160,6 +160,11 @@ QByteArray Jpeg(const QImage& source, const JpegOptions& options)
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
                           unsigned(exif.size()));
     }
+    if (options.app2Bytes > 0) {
+        const QByteArray app2(options.app2Bytes, 'x');
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(app2.constData()),
+                          unsigned(app2.size()));
+    }
     std::vector<uchar> row(size_t(image.width()) * 4);
     while (cinfo.next_scanline < cinfo.image_height) {
         const uchar* rgb = image.constScanLine(int(cinfo.next_scanline));

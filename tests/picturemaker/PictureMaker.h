@@ -28,6 +28,7 @@ struct JpegOptions {
     bool bigEndianExif = true;
     bool grayscale = false;
     bool cmyk = false;    // Adobe-style inverted CMYK
+    int app2Bytes = 0;    // an APP2 segment of this many bytes, which decoders skip
 };
 QByteArray Jpeg(const QImage& image, const JpegOptions& options = {});
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,10 +35,22 @@ struct ErrorManager {
 
 // Everything the two stages share lives here, in memory that the longjmp
 // does not touch: no C++ object is alive across a setjmp.
+// A file read in large chunks as decoding goes: libjpeg-turbo takes its
+// fast Huffman path only while several kilobytes are buffered, which its own
+// 4 KB stdio source seldom has; and the whole file is never held.
+constexpr size_t kReadChunk = 256 * 1024;
+
+struct FileSource {
+    jpeg_source_mgr pub;
+    FILE* file;
+    JOCTET* buffer;  // kReadChunk bytes
+    bool started;
+};
+
 struct Job {
     jpeg_decompress_struct cinfo;
-    // The source: a file read as decoding goes, or bytes in memory.
-    FILE* file;
+    // The source: a file, or bytes in memory.
+    FileSource fileSource;
     const uchar* data;
     unsigned long size;
     ErrorManager err;
@@ -76,15 +89,58 @@ void OnProgress(j_common_ptr common)
     }
 }
 
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    size_t n = std::fread(src->buffer, 1, kReadChunk, src->file);
+    if (n == 0) {
+        if (!src->started)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        // A truncated file: end it here, as libjpeg's own sources do, and
+        // show what decoded.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = n;
+    src->started = true;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count)
+{
+    jpeg_source_mgr* src = cinfo->src;
+    if (count <= 0)
+        return;
+    while (size_t(count) > src->bytes_in_buffer) {
+        count -= long(src->bytes_in_buffer);
+        FillInput(cinfo);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= size_t(count);
+}
+
 // Stage one: the header and the APP1 segments. Returns false on error.
 bool ReadHeader(Job* job)
 {
     if (setjmp(job->err.jump))
         return false;
-    if (job->file)
-        jpeg_stdio_src(&job->cinfo, job->file);
-    else
+    if (job->fileSource.file) {
+        FileSource& src = job->fileSource;
+        src.pub.init_source = InitSource;
+        src.pub.fill_input_buffer = FillInput;
+        src.pub.skip_input_data = SkipInput;
+        src.pub.resync_to_restart = jpeg_resync_to_restart;
+        src.pub.term_source = TermSource;
+        job->cinfo.src = &src.pub;
+    } else {
         jpeg_mem_src(&job->cinfo, job->data, job->size);
+    }
     jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) {
         std::snprintf(job->err.message, sizeof job->err.message, "no picture in the file");
@@ -163,7 +219,6 @@ Decoded Decode(std::vector<Job>& holder, const DecodeRequest& request)
     job->err.pub.emit_message = OnMessage;
     job->progress.progress_monitor = OnProgress;
     jpeg_create_decompress(&job->cinfo);
-    job->cinfo.progress = &job->progress;
     // Bound libjpeg's own allocations (the coefficient buffer of a
     // progressive picture can be larger than the output).
     job->cinfo.mem->max_memory_to_use = long(std::min<qint64>(request.maxBytes, LONG_MAX));
@@ -199,6 +254,8 @@ Decoded Decode(std::vector<Job>& holder, const DecodeRequest& request)
     // libjpeg keeps for the whole frame (2 bytes a coefficient).
     qint64 cost = qint64(out.width()) * out.height() * 4;
     if (jpeg_has_multiple_scans(&cinfo)) {
+        // Only a multi-scan picture needs watching while its scans arrive.
+        cinfo.progress = &job->progress;
         for (int c = 0; c < cinfo.num_components; ++c) {
             const jpeg_component_info& comp = cinfo.comp_info[c];
             const qint64 bw = (qint64(cinfo.image_width) * comp.h_samp_factor
@@ -261,9 +318,11 @@ Decoded DecodeJpeg(const QString& path, const DecodeRequest& request)
                                                std::fclose);
     if (!file)
         throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
+    std::vector<JOCTET> buffer(kReadChunk);
     std::vector<Job> holder(1);
     std::memset(static_cast<void*>(holder.data()), 0, sizeof(Job));
-    holder[0].file = file.get();
+    holder[0].fileSource.file = file.get();
+    holder[0].fileSource.buffer = buffer.data();
     return Decode(holder, request);
 }
 

@@ -139,6 +139,28 @@ TEST(Jpeg, ReadsFromPath)
     EXPECT_THROW(pp::DecodeJpeg(path + ".missing", {}), platform::Error);
 }
 
+TEST(Jpeg, AFileReadInChunksDecodesAsTheSameBytesInMemory)
+{
+    // Larger than one read of the file, with segments the decoder skips,
+    // some of them across the boundary of a read.
+    pm::JpegOptions o;
+    o.quality = 98;
+    o.orientation = 6;
+    o.app2Bytes = 65000;
+    QByteArray jpeg = pm::Jpeg(pm::PhotoLike({1200, 900}), o);
+    ASSERT_GT(jpeg.size(), 600 * 1024);
+    TestFiles files;
+    for (double fraction : {1.0, 0.6}) {
+        const QByteArray bytes = jpeg.left(qsizetype(jpeg.size() * fraction));
+        const QString path = files.write("big.jpg", bytes);
+        const pp::Decoded fromFile = pp::DecodeJpeg(path, {QSize(600, 800)});
+        const pp::Decoded fromMemory = pp::DecodeJpegData(bytes, {QSize(600, 800)});
+        EXPECT_EQ(fromFile.size, QSize(900, 1200));
+        EXPECT_EQ(fromFile.image.size(), QSize(675, 900));
+        EXPECT_TRUE(fromFile.image == fromMemory.image) << "fraction " << fraction;
+    }
+}
+
 TEST(Jpeg, BufferBoundIsEnforced)
 {
     const QByteArray jpeg = pm::Jpeg(pm::Quadrants({256, 256}));
