@@ -12,6 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace pp = platform::pictures;
 
 namespace {
@@ -36,6 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                      qsizetype(size));
     try {
 #if defined(FUZZ_JPEG)
+        // Every third input goes through a file, the way the program reads
+        // JPEG pictures (in chunks), the others from memory.
+        if (size % 3 == 2) {
+            const int fd = memfd_create("fuzz.jpg", 0);
+            if (fd >= 0) {
+                if (write(fd, data, size) == ssize_t(size)) {
+                    try {
+                        pp::DecodeJpeg(QStringLiteral("/proc/self/fd/%1").arg(fd), RequestFor(size));
+                    } catch (const platform::Error&) {
+                    }
+                }
+                close(fd);
+            }
+            return 0;
+        }
         pp::DecodeJpegData(bytes, RequestFor(size));
 #elif defined(FUZZ_PNG)
         pp::DecodePngData(bytes, RequestFor(size));

@@ -45,6 +45,7 @@ struct FileSource {
     FILE* file;
     JOCTET* buffer;  // kReadChunk bytes
     bool started;
+    bool atEnd;  // the file gave all it had: no more reads
 };
 
 struct Job {
@@ -95,8 +96,9 @@ void TermSource(j_decompress_ptr) {}
 boolean FillInput(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-    size_t n = std::fread(src->buffer, 1, kReadChunk, src->file);
+    size_t n = src->atEnd ? 0 : std::fread(src->buffer, 1, kReadChunk, src->file);
     if (n == 0) {
+        src->atEnd = true;
         if (!src->started)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         // A truncated file: end it here, as libjpeg's own sources do, and
@@ -318,11 +320,11 @@ Decoded DecodeJpeg(const QString& path, const DecodeRequest& request)
                                                std::fclose);
     if (!file)
         throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
-    std::vector<JOCTET> buffer(kReadChunk);
+    const std::unique_ptr<JOCTET[]> buffer(new JOCTET[kReadChunk]);
     std::vector<Job> holder(1);
     std::memset(static_cast<void*>(holder.data()), 0, sizeof(Job));
     holder[0].fileSource.file = file.get();
-    holder[0].fileSource.buffer = buffer.data();
+    holder[0].fileSource.buffer = buffer.get();
     return Decode(holder, request);
 }
 
