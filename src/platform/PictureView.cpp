@@ -80,11 +80,17 @@ const QImage& PictureView::ScaledFor(const QSize& deviceSize) {
 void PictureView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect target = picture_.isNull() ? QRect() : TargetRect();
-    const QRegion around = QRegion(event->rect()) - QRegion(target);
-    for (const QRect& r : around) painter.fillRect(r, palette().window());
-    if (target.isEmpty()) return;
+    if (target.isEmpty()) {
+        painter.fillRect(event->rect(), palette().window());
+        return;
+    }
     const qreal ratio = devicePixelRatioF();
     ScaledFor((QSizeF(target.size()) * ratio).toSize());
+    // Under a picture with transparent parts the colour is needed too.
+    const QRegion background = scaled_.hasAlphaChannel()
+                                   ? QRegion(event->rect())
+                                   : QRegion(event->rect()) - QRegion(target);
+    for (const QRect& r : background) painter.fillRect(r, palette().window());
     // Tagged with the screen's ratio (once per copy), it maps pixel for pixel.
     if (scaled_.devicePixelRatio() != ratio) scaled_.setDevicePixelRatio(ratio);
     painter.drawImage(target.topLeft(), scaled_);

@@ -144,4 +144,49 @@ TEST(PictureView, ShownLargerThanItsReducedScaleItIsDecodedAgain)
     EXPECT_EQ(view.GetPicture().size, QSize(1600, 1200));
 }
 
+struct PaintCase {
+    const char* name;
+    bool alpha;
+    bool withPicture;
+};
+
+void PrintTo(const PaintCase& c, std::ostream* os) { *os << c.name; }
+
+class ViewPaint : public testing::TestWithParam<PaintCase> {};
+
+TEST_P(ViewPaint, EveryPixelIsPaintedWithoutTheWindowsHelp)
+{
+    // The view paints opaque: whatever was on the surface before must be
+    // covered, by the picture or by the window colour (also under the
+    // transparent parts of a picture).
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(10, 20, 30));
+    window.setPalette(palette);
+    platform::PictureView view(&window);
+    view.resize(100, 80);
+    if (GetParam().withPicture) {
+        QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0xffff0000);
+        if (GetParam().alpha)
+            image.setPixel(5, 5, 0x00000000);
+        view.SetPicture({image, image.size()});
+    }
+    QImage surface(100, 80, QImage::Format_RGB32);
+    surface.fill(0xffff00ff);  // stale content
+    view.render(&surface, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(surface.pixel(90, 70), 0xff0a141eu);  // beside the picture
+    if (GetParam().withPicture) {
+        EXPECT_EQ(surface.pixel(20, 20), 0xffff0000u);
+        EXPECT_EQ(surface.pixel(5, 5), GetParam().alpha ? 0xff0a141eu : 0xffff0000u);
+    } else {
+        EXPECT_EQ(surface.pixel(5, 5), 0xff0a141eu);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewPaint, testing::Values(
+    PaintCase{"opaquePicture", false, true}, PaintCase{"transparentPixel", true, true},
+    PaintCase{"noPicture", false, false}),
+    [](const testing::TestParamInfo<PaintCase>& i) { return i.param.name; });
+
 } // namespace
