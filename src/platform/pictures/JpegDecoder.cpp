@@ -212,7 +212,7 @@ QString Message(const Job& job)
         .arg(QString::fromLocal8Bit(job.err.message));
 }
 
-// Decodes from job->file or job->data, whichever is set.
+// Decodes from the file source or from job->data, whichever is set.
 Decoded Decode(std::vector<Job>& holder, const DecodeRequest& request)
 {
     Job* job = holder.data();
