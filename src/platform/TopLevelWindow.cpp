@@ -25,10 +25,8 @@ void ShowMaximizedBeside(QWidget* window, const QWidget* reference) {
         if (window->isMaximized()) window->showNormal();
         window->move(target->availableGeometry().topLeft());
     }
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    ShowInFront(window);
 }
 
 void ShowInFront(QWidget* window) {
