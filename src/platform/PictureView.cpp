@@ -1,6 +1,7 @@
 #include "PictureView.h"
 
 #include "Error.h"
+#include "Guard.h"
 #include "PicturePlacement.h"
 
 #include <QMouseEvent>
@@ -31,6 +32,11 @@ void PictureView::LoadFromFile(const QString& path) {
     source_ = path;
 }
 
+void PictureView::setPictureFile(const QString& path) {
+    pictureFile_ = path;
+    if (!Silently([&] { LoadFromFile(path); })) SetPicture(Picture());
+}
+
 void PictureView::setStretch(bool on) {
     stretch_ = on;
     update();
@@ -59,8 +65,8 @@ void PictureView::EnsureResolution(const QSize& deviceSize) {
             picture_ = sharper;
             scaled_ = QImage();
         }
-    } catch (const Error&) {
-        // Keep showing the picture as it is.
+    } catch (...) {
+        // Inside a paint nothing may escape: keep showing the picture as it is.
     }
 }
 

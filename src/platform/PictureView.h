@@ -21,10 +21,9 @@ public:
     const Picture& GetPicture() const { return picture_; }
     void LoadFromFile(const QString& path);  // throws platform::Error
     QString pictureFile() const { return pictureFile_; }
-    void setPictureFile(const QString& path) {
-        LoadFromFile(path);
-        pictureFile_ = path;
-    }
+    // Set from a window's description: a picture that cannot be loaded
+    // leaves the view empty instead of ending the window's construction.
+    void setPictureFile(const QString& path);
 
     bool stretch() const { return stretch_; }
     void setStretch(bool on);

@@ -144,6 +144,40 @@ TEST(PictureView, ShownLargerThanItsReducedScaleItIsDecodedAgain)
     EXPECT_EQ(view.GetPicture().size, QSize(1600, 1200));
 }
 
+TEST(PictureView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty)
+{
+    TestFiles files;
+    const QString good = files.write("logo.png", pm::Png(pm::Quadrants({20, 10})));
+    platform::PictureView view;
+    // Set as a window's description sets it: through the property.
+    ASSERT_TRUE(view.setProperty("pictureFile", good));
+    ASSERT_FALSE(view.GetPicture().isNull());
+    for (const QString& bad : {QString(":/no-such-logo.png"), files.write("broken.png", "not a png"),
+                               QString("logo.gif")}) {
+        EXPECT_NO_THROW(view.setProperty("pictureFile", bad)) << bad.toStdString();
+        EXPECT_TRUE(view.GetPicture().isNull()) << bad.toStdString();
+        EXPECT_EQ(view.pictureFile(), bad);
+    }
+}
+
+TEST(PictureView, APictureThatCannotBeDecodedAgainAtPaintStaysAsItWas)
+{
+    TestFiles files;
+    const QString path = files.write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
+    platform::PictureView view;
+    view.resize(400, 300);
+    view.LoadFromFile(path);
+    const QImage reduced = view.GetPicture().image;
+    ASSERT_EQ(reduced.size(), QSize(1200, 900));
+    // The file changes into something undecodable before the view needs more.
+    files.write("large.jpg", QByteArray(4096, 'x'));
+    platform::ForgetLoadedPictures();
+    view.setStretch(false);
+    EXPECT_NO_THROW(view.grab());
+    EXPECT_EQ(view.GetPicture().image, reduced);
+    EXPECT_EQ(view.GetPicture().size, QSize(1600, 1200));
+}
+
 struct PaintCase {
     const char* name;
     bool alpha;
