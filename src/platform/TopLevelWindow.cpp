@@ -1,6 +1,7 @@
 #include "TopLevelWindow.h"
 
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -14,8 +15,17 @@ void SetWindowColor(QWidget* window, const QColor& color) {
     window->update();
 }
 
+namespace {
+// Set on a window once it has been shown through this layer.
+constexpr char kShownOnce[] = "platform.shownOnce";
+} // namespace
+
 QSize OuterSize(const QWidget* window, const QSize& designedOuterSize) {
-    if (!window->testAttribute(Qt::WA_WState_Created)) return designedOuterSize;
+    // A real window manager's X11 window is destroyed when the window is
+    // closed, but Qt still knows the frame it last had: only a window never
+    // shown falls back to its designed size.
+    if (!window->testAttribute(Qt::WA_WState_Created) && !window->property(kShownOnce).toBool())
+        return designedOuterSize;
     return window->frameGeometry().size();
 }
 
@@ -30,6 +40,7 @@ void ShowMaximizedBeside(QWidget* window, const QWidget* reference) {
 }
 
 void ShowInFront(QWidget* window) {
+    window->setProperty(kShownOnce, true);
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();

@@ -11,8 +11,9 @@ namespace platform {
 // The window's background colour, seen wherever its contents do not cover it.
 void SetWindowColor(QWidget* window, const QColor& color);
 
-// The outer size (frame included). A window never shown has no frame yet, so
-// its designed outer size stands in.
+// The outer size (frame included); a hidden window keeps the size it had when
+// last shown. A window never shown has no frame yet, so its designed outer
+// size stands in.
 QSize OuterSize(const QWidget* window, const QSize& designedOuterSize);
 
 // Maximises the window on the monitor that shows `reference` and shows it,
