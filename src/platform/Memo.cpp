@@ -1,5 +1,6 @@
 #include "Memo.h"
 
+#include <QKeyEvent>
 #include <QTextDocument>
 
 namespace platform {
@@ -22,6 +23,20 @@ void Memo::setText(const QString& text) {
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     setPlainText(lines);
+}
+
+void Memo::keyPressEvent(QKeyEvent* event) {
+    // Shift+Enter would insert a line separator (U+2028), which is no line
+    // break in the program's texts: every typed Enter starts a new line.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 } // namespace platform

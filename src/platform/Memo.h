@@ -16,6 +16,9 @@ public:
     // The lines joined by CR LF; a trailing break only if the text has one.
     QString text() const;
     void setText(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/Memo.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +27,22 @@ TEST(MemoTest, LoneBreaksComeBackAsCrLf) {
     platform::Memo memo;
     memo.setText("uno\ndue\rtre");
     EXPECT_EQ(memo.text(), "uno\r\ndue\r\ntre");
+}
+
+// However Enter is typed, it starts a new line: CR LF, never a separator.
+TEST(MemoTest, EveryTypedEnterIsALineBreak) {
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
+                                               Qt::KeypadModifier,
+                                               Qt::ShiftModifier | Qt::KeypadModifier};
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        for (const Qt::KeyboardModifiers modifier : modifiers) {
+            platform::Memo memo;
+            QTest::keyClicks(&memo, "uno");
+            QTest::keyClick(&memo, key, modifier);
+            QTest::keyClicks(&memo, "due");
+            EXPECT_EQ(memo.text(), "uno\r\ndue") << key << " " << modifier;
+        }
+    }
 }
 
 } // namespace
