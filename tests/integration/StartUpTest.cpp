@@ -53,6 +53,9 @@ TEST_F(StartUp, OnlyTheHintsSwitchedOnAreTooltips) {
     EXPECT_EQ(Form1->BitBtn6->toolTip(), "");
     EXPECT_EQ(Form1->BitBtn3->property("hint").toString(), "Salva File eti");
     EXPECT_EQ(Form1->BitBtn6->property("hint").toString(), "Apri file eit o txt testi");
+    // The glyph-only buttons are named for a screen reader by their hints.
+    EXPECT_EQ(Form1->BitBtn3->accessibleName(), "Salva File eti");
+    EXPECT_EQ(Form1->BitBtn6->accessibleName(), "Apri file eit o txt testi");
 }
 
 TEST_F(StartUp, ControlsSitWhereDesignedInTabOrder) {
