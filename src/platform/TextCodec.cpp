@@ -36,4 +36,42 @@ QString DecodeSystemText(const QByteArray& bytes) {
 
 QByteArray EncodeSystemText(const QString& text) { return text.toUtf8(); }
 
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00;
+
+bool IsEscapedByte(const QString& name, qsizetype i) {
+    const char16_t c = name[i].unicode();
+    return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF && (i == 0 || !name[i - 1].isHighSurrogate());
+}
+
+} // namespace
+
+QString DecodeFileName(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString name = utf8.decode(bytes);
+    if (!utf8.hasError()) return name;
+    QString escaped(bytes.size(), Qt::Uninitialized);
+    QChar* out = escaped.data();
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        *out++ = QChar(byte < 0x80 ? char16_t(byte) : char16_t(kEscapeBase + byte));
+    }
+    return escaped;
+}
+
+QByteArray EncodeFileName(const QString& name) {
+    QByteArray bytes;
+    qsizetype plain = 0;  // start of the run not yet encoded
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (!IsEscapedByte(name, i)) continue;
+        bytes += QStringView(name).mid(plain, i - plain).toUtf8();
+        bytes += char(name[i].unicode() - kEscapeBase);
+        plain = i + 1;
+    }
+    return bytes + QStringView(name).mid(plain).toUtf8();
+}
+
+QString DisplayFileName(const QString& name) { return DecodeSystemText(EncodeFileName(name)); }
+
 } // namespace platform

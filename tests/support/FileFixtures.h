@@ -4,9 +4,13 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +27,34 @@ inline QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
     return file.readAll();
+}
+
+// A file whose name is the given bytes, valid UTF-8 or not, removed with the
+// object: Qt's own folder tools cannot name it, nor remove it.
+class RawNamedFile {
+public:
+    RawNamedFile(const QByteArray& path, const QByteArray& bytes) : path_(path) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, bytes.constData(), bytes.size()) != bytes.size()) qFatal("cannot write a fixture");
+        ::close(fd);
+    }
+    ~RawNamedFile() { ::unlink(path_.constData()); }
+    RawNamedFile(const RawNamedFile&) = delete;
+    RawNamedFile& operator=(const RawNamedFile&) = delete;
+
+private:
+    QByteArray path_;
+};
+
+// Every name in the folder, as bytes.
+inline QList<QByteArray> RawEntries(const QString& folder) {
+    QList<QByteArray> names;
+    DIR* entries = ::opendir(QFile::encodeName(folder).constData());
+    while (const dirent* entry = entries ? ::readdir(entries) : nullptr)
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0) names << entry->d_name;
+    if (entries) ::closedir(entries);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline void MakeFifo(const QString& path) {

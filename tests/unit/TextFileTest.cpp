@@ -1,17 +1,38 @@
 #include "platform/Error.h"
 #include "platform/Memo.h"
+#include "platform/TextCodec.h"
 #include "platform/TextFile.h"
 
+#include "ChildProcess.h"
 #include "FileFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 
 using platform::LoadTextFile;
 using platform::NormaliseLineBreaks;
 using platform::SaveTextFile;
+
+namespace {
+// Set in a child that is to die at the moment its save has written every byte.
+bool killAtSync = false;
+} // namespace
+
+// The save's flush to disk, as seen from a test: the real one, unless the
+// process is to be killed there.
+extern "C" int fdatasync(int fd) {
+    if (killAtSync) ::raise(SIGKILL);
+    return static_cast<int>(::syscall(SYS_fdatasync, fd));
+}
+extern "C" int fsync(int fd) {
+    if (killAtSync) ::raise(SIGKILL);
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -135,6 +156,122 @@ TEST_F(TextFileTest, OpeningWhatIsNotARegularFileFailsAtOnce) {
 
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+void MakeSparse(const QString& path, qint64 size) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) qFatal("cannot make %s", qPrintable(path));
+}
+
+constexpr long kMegabyte = 1024;  // in the kilobytes of ru_maxrss
+
+// A file over the bound is refused before a byte of it is read; one at the
+// bound, even of binary data, loads.
+TEST_F(TextFileTest, AFileOverTheBoundFailsWithoutBeingRead) {
+    struct Case {
+        const char* name;
+        qint64 size;
+        bool loads;
+    };
+    const Case cases[] = {{"al-limite.txt", platform::kMaxTextFileBytes, true},
+                          {"oltre.txt", platform::kMaxTextFileBytes + 1, false},
+                          {"enorme.txt", qint64(200) << 20, false}};
+    for (const Case& c : cases) {
+        const QString path = Path(c.name);
+        MakeSparse(path, c.size);
+        const ChildOutcome outcome = RunInChild([&] {
+            try {
+                return LoadTextFile(path).size() == c.size ? 0 : 2;
+            } catch (const platform::Error& error) {
+                return error.message() == QString("Cannot open file \"%1\". File too large").arg(path) ? 1 : 3;
+            }
+        });
+        EXPECT_EQ(outcome.code, c.loads ? 0 : 1) << c.name;
+        EXPECT_LT(outcome.extraPeakKilobytes, 32 * kMegabyte) << c.name;
+    }
+}
+
+// With the signal at its default, a write past the file-size limit would end
+// the process, the user's text with it.
+TEST_F(TextFileTest, ASaveOverTheFileSizeLimitFailsAndTheProcessGoesOn) {
+    WriteBytes(Path("vecchio.txt"), "vecchio testo");
+    const QStringList before = Entries(folder_.path());
+    const ChildOutcome outcome = RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            SaveTextFile(Path("vecchio.txt"), QString(4096, 'n'));
+            return 2;
+        } catch (const platform::Error& error) {
+            return error.message().endsWith("File too large") ? 0 : 1;
+        }
+    });
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(ReadBytes(Path("vecchio.txt")), "vecchio testo");
+    EXPECT_EQ(Entries(folder_.path()), before);
+}
+
+// Killed with every byte written but before the new file took the old one's
+// place: nothing of the save may stay behind.
+TEST_F(TextFileTest, ASaveKilledHalfWayLeavesNoFileBehind) {
+    WriteBytes(Path("vecchio.txt"), "vecchio testo");
+    const QStringList before = Entries(folder_.path());
+    for (const QString& target : {Path("vecchio.txt"), Path("nuovo.txt")}) {
+        const ChildOutcome outcome = RunInChild([&] {
+            killAtSync = true;
+            SaveTextFile(target, QString(1 << 20, 'n'));
+            return 0;
+        });
+        EXPECT_EQ(outcome.signal, SIGKILL) << target.toStdString();
+        EXPECT_EQ(ReadBytes(Path("vecchio.txt")), "vecchio testo");
+        EXPECT_EQ(Entries(folder_.path()), before);
+    }
+}
+
+mode_t KindOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// Only a regular file is replaced; anything else, reached directly or
+// through a link, stays what it was.
+TEST_F(TextFileTest, ASaveOverWhatIsNotARegularFileTouchesNothing) {
+    MakeFifo(Path("tubo.txt"));
+    MakeSocket(Path("presa.txt"));
+    MakeLink(Path("tubo.txt"), Path("al-tubo.txt"));
+    QStringList targets = {Path("tubo.txt"), Path("presa.txt"), Path("al-tubo.txt")};
+    // A twin of /dev/null, if this user may make device nodes.
+    if (::mknod(QFile::encodeName(Path("nulla")).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        MakeLink(Path("nulla"), Path("al-dispositivo.txt"));
+        targets << Path("nulla") << Path("al-dispositivo.txt");
+    }
+    const QStringList before = Entries(folder_.path());
+    std::map<QString, mode_t> kinds;
+    for (const QString& name : before) kinds[name] = KindOf(Path(name));
+
+    for (const QString& target : targets) {
+        try {
+            SaveTextFile(target, "testo");
+            ADD_FAILURE() << target.toStdString() << " was written";
+        } catch (const platform::Error& error) {
+            EXPECT_EQ(error.message(), QString("Cannot create file \"%1\". Not a regular file").arg(target));
+        }
+    }
+    EXPECT_EQ(Entries(folder_.path()), before);
+    for (const QString& name : before) EXPECT_EQ(KindOf(Path(name)), kinds[name]) << name.toStdString();
+}
+
+// A name that is not valid UTF-8 is read and written by its own bytes.
+TEST_F(TextFileTest, ANameThatIsNotUtf8OpensAndSavesThatFile) {
+    const QByteArray bytes = QFile::encodeName(folder_.path()) + "/caff\xE8.txt";  // Windows-1252
+    const RawNamedFile file(bytes, "vecchio");
+    const QString name = platform::DecodeFileName(bytes);
+    EXPECT_EQ(LoadTextFile(name), "vecchio");
+    SaveTextFile(name, "nuovo");
+    EXPECT_EQ(LoadTextFile(name), "nuovo");
+    EXPECT_EQ(RawEntries(folder_.path()), QList<QByteArray>({"caff\xE8.txt"}));  // the same file, not a second one
 }
 
 // A save that fails reports the system's reason and leaves the target, and
