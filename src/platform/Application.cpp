@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Error.h"
+#include "FileDialog.h"
 #include "MessageBox.h"
 #include "Translations.h"
 
@@ -31,6 +32,8 @@ void TApplication::Initialize() {
     QGuiApplication::setDesktopFileName(VELLAMORA_APP_ID);
     // The forms show dialogs while they are created: the translation first.
     UseItalianDialogs();
+    // The program writes no file of its own, not even the dialogs' state.
+    KeepNoDialogState();
 }
 
 void TApplication::SetTitle(const QString& title) {

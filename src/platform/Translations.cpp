@@ -13,6 +13,23 @@ namespace {
 // Gone with the application object that owns it.
 QPointer<QTranslator> installed;
 
+// Qt 6 asks the file types of folders, drives and links under the context
+// "QAbstractFileIconProvider", which Qt's Italian translation does not have
+// yet; it has the same words under "QFileDialog", where Qt 5 asked them.
+class FileTypeWords : public QTranslator {
+public:
+    FileTypeWords(const QTranslator& qt, QObject* owner) : QTranslator(owner), qt_(qt) {}
+
+    QString translate(const char* context, const char* sourceText, const char*, int n) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        return qt_.translate("QFileDialog", sourceText, nullptr, n);
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator& qt_;
+};
+
 } // namespace
 
 bool UseItalianDialogs() {
@@ -29,6 +46,9 @@ bool UseItalianDialogs() {
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    QCoreApplication::installTranslator(new FileTypeWords(*translator, translator));
+    // Dates, sizes and the names of file types in the dialogs' language too.
+    QLocale::setDefault(italian);
     installed = translator;
     return true;
 }

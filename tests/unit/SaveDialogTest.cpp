@@ -1,11 +1,13 @@
 // The save dialog itself, on the offscreen platform: the test plays the user
 // from inside the dialog's own loop.
 
+#include "platform/FileDialog.h"
 #include "platform/SaveDialog.h"
 
 #include "FileFixtures.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -21,7 +23,10 @@ namespace {
 // working folder; the tests share one folder so that both are the same.
 class SaveDialogTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { folder_ = new QTemporaryDir; }
+    static void SetUpTestSuite() {
+        platform::KeepNoDialogState();  // as the program: nothing written in the home folder
+        folder_ = new QTemporaryDir;
+    }
     static void TearDownTestSuite() { delete folder_; }
     void SetUp() override {
         saved_ = QDir::currentPath();
@@ -56,7 +61,7 @@ protected:
         });
         WhenOpen([this, name](QFileDialog* dialog) {
             filters_ = dialog->nameFilters();
-            selectedFilter_ = dialog->selectedNameFilter();
+            selectedFilter_ = dialog->findChild<QComboBox*>("fileTypeCombo")->currentText();
             QLineEdit* fileName = dialog->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(fileName, nullptr);
             fileName->setText(name);  // typed keys would open the completer over an existing name
@@ -80,8 +85,9 @@ TEST_F(SaveDialogTest, GivesTheTypedNameInTheWorkingFolder) {
     TypeAndSave("prova");
     ASSERT_TRUE(dialog.Execute(nullptr));
     EXPECT_EQ(dialog.FileName(), QDir(folder_->path()).canonicalPath() + "/prova");
-    EXPECT_EQ(filters_, QStringList({".txt (.txt)", ".eti (.eti)"}));
-    EXPECT_EQ(selectedFilter_, ".txt (.txt)");
+    // Shown as ".txt" and ".eti", listing the files that end so.
+    EXPECT_EQ(filters_, QStringList({".txt (*.txt)", ".eti (*.eti)"}));
+    EXPECT_EQ(selectedFilter_, ".txt");
 }
 
 TEST_F(SaveDialogTest, NamingAnExistingFileAsksNothing) {

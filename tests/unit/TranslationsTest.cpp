@@ -2,6 +2,7 @@
 // translation, opened for real on the offscreen platform.
 
 #include "platform/ColorDialog.h"
+#include "platform/FileDialog.h"
 #include "platform/FontDialog.h"
 #include "platform/OpenDialog.h"
 #include "platform/Translations.h"
@@ -55,7 +56,10 @@ SeenDialog SeeModalDialog(Open open) {
 
 class ItalianDialogs : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(platform::UseItalianDialogs()); }
+    void SetUp() override {
+        platform::KeepNoDialogState();  // as the program: nothing written in the home folder
+        ASSERT_TRUE(platform::UseItalianDialogs());
+    }
 };
 
 TEST_F(ItalianDialogs, AreQtsOwnWhateverTheDesktop) {
@@ -90,6 +94,16 @@ TEST_F(ItalianDialogs, FontDialogReadsAnnulla) {
     const SeenDialog seen = SeeModalDialog([&] { dialog.Execute(nullptr); });
     EXPECT_EQ(seen.title, "Seleziona carattere");
     EXPECT_EQ(seen.buttons, "OK|Annulla");
+}
+
+// Qt 6 asks these under a context its Italian translation lacks.
+TEST_F(ItalianDialogs, FileTypesOfFoldersDrivesAndLinks) {
+    const char* const context = "QAbstractFileIconProvider";
+    EXPECT_EQ(QCoreApplication::translate(context, "Folder", "All other platforms"), "Cartella");
+    EXPECT_EQ(QCoreApplication::translate(context, "Drive"), "Unità");
+    EXPECT_EQ(QCoreApplication::translate(context, "Shortcut", "All other platforms"), "Scorciatoia");
+    EXPECT_EQ(QCoreApplication::translate(context, "Unknown"), "Sconosciuto");
+    EXPECT_EQ(QCoreApplication::translate(context, "not a word of Qt's"), "not a word of Qt's");
 }
 
 TEST_F(ItalianDialogs, MessageButtonsKeepOkAndTranslateTheOthers) {
