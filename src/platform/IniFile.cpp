@@ -4,8 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QStringList>
 
 namespace platform {
 
@@ -26,32 +24,71 @@ QString FitBuffer(const QString& value) {
 
 } // namespace
 
-QString FindIniValue(const QString& text, const QString& section, const QString& key) {
-    bool inSection = false;
-    for (const QString& raw : text.split(QRegularExpression("\r\n|\r|\n"))) {
-        const QString line = raw.trimmed();
-        if (line.startsWith('[')) {
-            const int close = line.indexOf(']');
-            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            if (inSection) return QString();  // the first matching section only
-            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const int equals = line.indexOf('=');
-        if (!inSection || equals < 0) continue;
-        if (line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return FitBuffer(Unquote(line.mid(equals + 1).trimmed()));
+IniLookup::IniLookup(const QString& section, const QString& key) : section_(section), key_(key) {}
+
+bool IniLookup::Feed(QStringView raw) {
+    const QStringView line = raw.trimmed();
+    if (line.startsWith(u'[')) {
+        const qsizetype close = line.indexOf(u']');
+        const QStringView name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+        if (inSection_) return true;  // the first matching section only
+        inSection_ = name.compare(section_, Qt::CaseInsensitive) == 0;
+        return false;
     }
-    return QString();
+    const qsizetype equals = line.indexOf(u'=');
+    if (!inSection_ || equals < 0) return false;
+    if (line.left(equals).trimmed().compare(key_, Qt::CaseInsensitive) != 0) return false;
+    value_ = FitBuffer(Unquote(line.mid(equals + 1).trimmed().toString()));
+    return true;
 }
+
+QString FindIniValue(const QString& text, const QString& section, const QString& key) {
+    IniLookup lookup(section, key);
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        for (const QStringView part : line.tokenize(u'\r'))
+            if (lookup.Feed(part)) return lookup.Value();
+    }
+    return lookup.Value();
+}
+
+namespace {
+
+// Feeds the file to the lookup one line at a time, so memory stays bounded
+// whatever the file holds. A line longer than kMaxIniLineBytes is cut there:
+// no key and no value that matters is that long.
+QString LookUpInFile(QFile& file, IniLookup& lookup) {
+    QByteArray line;
+    char chunk[65536];
+    bool first = true;
+    auto endLine = [&] {
+        if (first && line.startsWith("\xEF\xBB\xBF")) line.remove(0, 3);
+        first = false;
+        const bool found = lookup.Feed(DecodeSystemText(line));
+        line.clear();
+        return found;
+    };
+    for (qint64 got; (got = file.read(chunk, sizeof chunk)) > 0;) {
+        for (qint64 i = 0; i < got; ++i) {
+            const char c = chunk[i];
+            if (c == '\n' || c == '\r') {
+                if (endLine()) return lookup.Value();
+            } else if (line.size() < kMaxIniLineBytes) {
+                line += c;
+            }
+        }
+    }
+    endLine();
+    return lookup.Value();
+}
+
+} // namespace
 
 QString IniFile::ReadString(const QString& section, const QString& key,
                             const QString& defaultValue) const {
     QFile file(fileName_);
     if (!QFileInfo(fileName_).isFile() || !file.open(QIODevice::ReadOnly)) return FitBuffer(defaultValue);
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    const QString value = FindIniValue(DecodeSystemText(bytes), section, key);
+    IniLookup lookup(section, key);
+    const QString value = LookUpInFile(file, lookup);
     return value.isNull() ? FitBuffer(defaultValue) : value;
 }
 

@@ -2,9 +2,11 @@
 // The settings-file reader, with the semantics of the Windows private-profile
 // service: section and key matched without regard to case, the value trimmed
 // (and unquoted), a 2048-character buffer, and the default for whatever is
-// missing.
+// missing. The file is read line by line, never whole: its size costs time,
+// not memory.
 
 #include <QString>
+#include <QStringView>
 
 namespace platform {
 
@@ -18,10 +20,31 @@ private:
     QString fileName_;
 };
 
+constexpr int kProfileBufferSize = 2048;
+
+// The longest line the reader keeps: a key and a value cut to the buffer
+// fit with room to spare, even in four-byte characters.
+constexpr qsizetype kMaxIniLineBytes = 16 * kProfileBufferSize;
+
+// Looks one key up, fed the lines of an ini file in order; the file is read
+// while Feed() returns false.
+class IniLookup {
+public:
+    IniLookup(const QString& section, const QString& key);
+    // True once the value is known: found, or the section it belongs to over.
+    bool Feed(QStringView line);
+    // The value, cut to the buffer; a null string when missing.
+    QString Value() const { return value_; }
+
+private:
+    QString section_;
+    QString key_;
+    bool inSection_ = false;
+    QString value_;
+};
+
 // Looks the key up in the text of an ini file; a null string when missing.
 QString FindIniValue(const QString& text, const QString& section, const QString& key);
-
-constexpr int kProfileBufferSize = 2048;
 
 // The settings file's name: the executable's full path with its extension
 // replaced by ".ini" (added when it has none).

@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "ChildProcess.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,4 +44,35 @@ TEST(IniFile, SettingsFileIsTheExecutableWithIni) {
     EXPECT_EQ(platform::SettingsFileName("/opt/vellamora/vellamora"), "/opt/vellamora/vellamora.ini");
     EXPECT_EQ(platform::SettingsFileName("/opt/v.1/vellamora"), "/opt/v.1/vellamora.ini");
     EXPECT_EQ(platform::SettingsFileName("/opt/bin/vellamora.exe"), "/opt/bin/vellamora.ini");
+}
+
+// A settings file of 200 MB, mostly a hole that reads as NUL bytes: one line
+// of 200 MB, before the key or as its value.
+struct HugeIni {
+    const char* what;
+    QByteArray head;
+    QByteArray tail;
+    qsizetype valueSize;
+};
+
+TEST(IniFile, AHugeFileIsReadWithinBoundedMemory) {
+    const HugeIni cases[] = {{"a huge line before the key", "[ini]\r\n", "\r\ndesktop=mare.jpg\r\n", 8},
+                             {"a huge value", "[ini]\r\ndesktop=", "\r\n", platform::kProfileBufferSize - 1},
+                             {"a huge line in another section", "[altro]\r\n", "\r\n[ini]\r\ndesktop=mare.jpg", 8}};
+    constexpr qint64 kHole = qint64(200) << 20;
+    for (const HugeIni& c : cases) {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("v.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.head);
+        file.seek(kHole);
+        file.write(c.tail);
+        file.close();
+        const ChildOutcome outcome = RunInChild([&] {
+            const QString value = platform::IniFile(file.fileName()).ReadString("ini", "desktop", "nessuno");
+            return int(value.size() == c.valueSize && (c.valueSize != 8 || value == "mare.jpg"));
+        });
+        EXPECT_EQ(outcome.code, 1) << c.what;
+        EXPECT_LT(outcome.extraPeakKilobytes, 64 * 1024) << c.what;
+    }
 }
