@@ -15,8 +15,10 @@ constexpr HINSTANCE SE_ERR_NOASSOC = 31;
 // Performs the verb on the file, a path in the system's code page. Only
 // "open" is known, with no parameters. The file goes to the desktop as a file
 // URL, never through a shell and never as a command-line option, so any name
-// opens that file or nothing; an empty name or one that names no file opens
-// nothing. Owner, folder and show command are the desktop's business.
+// opens that file or nothing. Only an existing regular file that is not a
+// desktop entry (by its name, its link's target's name or its first bytes) is
+// handed over: an empty name, a folder, a fifo, a device or a desktop entry
+// opens nothing. Owner, folder and show command are the desktop's business.
 HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
                         const char* directory, int showCommand);
 
