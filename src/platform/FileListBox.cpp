@@ -1,11 +1,15 @@
 #include "FileListBox.h"
 
-#include <QDir>
-#include <QDirIterator>
+#include "TextCodec.h"
+
 #include <QEvent>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <climits>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -54,6 +58,29 @@ private:
     const FileListBox* list_;
 };
 
+// The entries keep the names' own bytes (see DecodeFileName); what is shown
+// is the name as best it reads.
+class FileNameModel : public QStringListModel {
+public:
+    using QStringListModel::QStringListModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant value = QStringListModel::data(index, role);
+        return role == Qt::DisplayRole ? QVariant(DisplayFileName(value.toString())) : value;
+    }
+};
+
+// A regular file, or a link to one.
+bool IsRegularFile(const QByteArray& path) {
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+QString WorkingFolder() {
+    char folder[PATH_MAX];
+    return ::getcwd(folder, sizeof folder) ? DecodeFileName(folder) : QString();
+}
+
 } // namespace
 
 bool MatchesMask(const QString& name, const QString& masks) {
@@ -65,15 +92,19 @@ bool MatchesMask(const QString& name, const QString& masks) {
 }
 
 QStringList ListFolder(const QString& folder, const QString& masks) {
+    // Read by bytes: a name that is not valid UTF-8 is listed too, and kept
+    // so that it still names its file.
     QStringList names;
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        const QString name = entries.fileName();
-        if (name.startsWith(u'.') || !MatchesMask(name, masks)) continue;
-        // isFile() follows links: a link to a regular file counts, a dangling one not.
-        if (entries.fileInfo().isFile()) names << name;
+    const QByteArray path = EncodeFileName(folder);
+    DIR* entries = ::opendir(path.constData());
+    if (!entries) return names;
+    while (const dirent* entry = ::readdir(entries)) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes.startsWith('.')) continue;
+        const QString name = DecodeFileName(bytes);
+        if (MatchesMask(name, masks) && IsRegularFile(path + '/' + bytes)) names << name;
     }
+    ::closedir(entries);
     std::sort(names.begin(), names.end(), CaseInsensitiveLess);
     return names;
 }
@@ -83,7 +114,7 @@ QString JoinFolder(const QString& folder, const QString& entry) {
 }
 
 FileListBox::FileListBox(QWidget* parent)
-    : QListView(parent), directory_(QDir::currentPath()), model_(new QStringListModel(this)) {
+    : QListView(parent), directory_(WorkingFolder()), model_(new FileNameModel(this)) {
     setModel(model_);
     setItemDelegate(new ItemHeightDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);

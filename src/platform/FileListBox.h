@@ -19,6 +19,7 @@ bool MatchesMask(const QString& name, const QString& masks);
 
 // The sorted names of the regular, non-hidden files of the folder that match
 // the masks. Folders, fifos, sockets, devices and dangling links are left out.
+// Names are decoded with DecodeFileName, so each gives back its file's bytes.
 QStringList ListFolder(const QString& folder, const QString& masks);
 
 // The folder and the entry joined by "/", without doubling a trailing one.
@@ -41,6 +42,8 @@ public:
     // Reads the folder again; the selected entry stays selected if still listed.
     void Refresh();
 
+    // The entries' names as DecodeFileName gives them; each is shown as
+    // DisplayFileName reads it.
     QStringList Items() const;
     int ItemIndex() const;
     void SetItemIndex(int index);

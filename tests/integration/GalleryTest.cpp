@@ -2,9 +2,14 @@
 // would: clicks on the entries and buttons, dialogs answered by the test.
 
 #include "GalleryFixture.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFile.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -127,6 +132,10 @@ TEST_P(UnreadableTextTest, ChangesNothingAndComposesNothing) {
     const std::string kind = GetParam();
     if (kind == "fifo") MakeFifo(Path("b.txt"));
     if (kind == "folder") QDir(Folder()).mkdir("b.txt");
+    if (kind == "over the bound") {
+        QFile file(Path("b.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(platform::kMaxTextFileBytes + 1));
+    }
 
     ClickEntry(Form1->FileListBox1, "b.txt");
     EXPECT_EQ(Form1->Memo1->text(), kDesignedText);
@@ -135,8 +144,31 @@ TEST_P(UnreadableTextTest, ChangesNothingAndComposesNothing) {
     EXPECT_TRUE(Errors().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableTextTest, testing::Values("deleted", "fifo", "folder"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableTextTest, testing::Values("deleted", "fifo", "folder", "over the bound"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+// A name made on another system, not valid UTF-8 (here Windows-1252).
+class ForeignNameTest : public GalleryTest {
+protected:
+    void MakeFiles() override {
+        GalleryTest::MakeFiles();
+        file_ = std::make_unique<RawNamedFile>(QFile::encodeName(Folder()) + "/caff\xE8.txt", "espresso");
+    }
+
+    std::unique_ptr<RawNamedFile> file_;
+};
+
+TEST_F(ForeignNameTest, IsListedAndOpensByItsOwnBytes) {
+    const QString name = platform::DecodeFileName("caff\xE8.txt");
+    ASSERT_TRUE(Form1->FileListBox1->Items().contains(name));
+    ClickEntry(Form1->FileListBox1, name);
+    EXPECT_EQ(Form1->Memo1->text(), "espresso");
+    EXPECT_EQ(Form2->Label1->Caption(), "espresso");
+}
 
 TEST_F(GalleryTest, WithNothingSelectedTextsDoNothingAndPicturesComposeWithoutOne) {
     Form1->Edit1->setText(Path("mare.png"));
@@ -175,9 +207,12 @@ TEST_F(OpenTextTest, CancelKeepsTheTypedText) {
     EXPECT_EQ(Form1->Memo1->text(), "scritto a mano");
 }
 
+// The handler's guard is silent, as the gallery's is.
 TEST_F(OpenTextTest, AFileThatCannotBeReadKeepsTheTextSilently) {
     MakeFifo(Path("tubo.txt"));
-    for (const QString& name : {Path("tubo.txt"), Path("manca.txt"), Folder()}) {
+    QFile huge(Path("enorme.txt"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(platform::kMaxTextFileBytes + 1));
+    for (const QString& name : {Path("tubo.txt"), Path("manca.txt"), Folder(), Path("enorme.txt")}) {
         Answer(true, name);
         EXPECT_EQ(Form1->Memo1->text(), "scritto a mano") << name.toStdString();
     }
@@ -240,6 +275,17 @@ TEST_F(SaveTextTest, AFailedSaveIsReportedAndTheGalleryIsNotRefreshed) {
     EXPECT_EQ(Errors(), QStringList({QString("Cannot create file \"%1\". No such file or directory.")
                                         .arg(Path("manca/nota.txt"))}));
     EXPECT_FALSE(Form1->FileListBox1->Items().contains("nuovo.txt"));
+}
+
+TEST_F(SaveTextTest, ASaveOverWhatIsNotARegularFileIsReportedAndTouchesNothing) {
+    MakeFifo(Path("tubo"));
+    MakeLink(Path("tubo"), Path("nota.txt"));
+    const QStringList before = FolderEntries();
+    SaveAs("uno", Path("nota"));
+    EXPECT_EQ(Errors(), QStringList({QString("Cannot create file \"%1\". Not a regular file.").arg(Path("nota.txt"))}));
+    EXPECT_EQ(FolderEntries(), before);
+    EXPECT_TRUE(QFileInfo(Path("nota.txt")).isSymLink());
+    EXPECT_EQ(Form1->Memo1->text(), "uno");
 }
 
 TEST_F(SaveTextTest, ASaveCutShortLeavesTheOldFileWhole) {

@@ -1,4 +1,6 @@
 #include "platform/FileListBox.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFile.h"
 
 #include "FileFixtures.h"
 
@@ -71,6 +73,28 @@ TEST_F(FolderTest, AMissingFolderListsNothing) {
     EXPECT_TRUE(ListFolder(Path("non-esiste"), "*.*").isEmpty());
 }
 
+// A name's bytes, what the list keeps of it and what it shows.
+struct NameCase {
+    QByteArray bytes;
+    QString shown;
+};
+
+TEST(FileNameTest, EveryNameGivesBackItsOwnBytes) {
+    const NameCase cases[] = {{"a.txt", "a.txt"},
+                              {"caff\xC3\xA8.txt", QString::fromUtf8("caff\u00E8.txt")},  // UTF-8
+                              {"caff\xE8.txt", QString::fromUtf8("caff\u00E8.txt")},       // Windows-1252
+                              {"\x80\xFF.txt", QString::fromUtf8("\u20AC\u00FF.txt")},
+                              {"mix\xC3\xA8\xE8.txt", QString::fromUtf8("mix\u00C3\u00A8\u00E8.txt")},
+                              {"\xED\xB3\xA8.txt", QString::fromUtf8("\u00ED\u00B3\u00A8.txt")}};  // an encoded surrogate
+    for (const NameCase& c : cases) {
+        const QString name = platform::DecodeFileName(c.bytes);
+        EXPECT_EQ(platform::EncodeFileName(name), c.bytes) << c.bytes.toStdString();
+        EXPECT_EQ(platform::DisplayFileName(name), c.shown) << c.bytes.toStdString();
+    }
+    // What a person types is plain UTF-8, a character beyond 16 bits too.
+    EXPECT_EQ(platform::EncodeFileName(QString::fromUtf8("\U0001F600 \u00E8")), "\xF0\x9F\x98\x80 \xC3\xA8");
+}
+
 TEST(JoinFolderTest, AddsOneSlashOnly) {
     EXPECT_EQ(JoinFolder("/home/anna", "a.txt"), "/home/anna/a.txt");
     EXPECT_EQ(JoinFolder("/", "a.txt"), "/a.txt");
@@ -129,6 +153,21 @@ TEST_F(FileListBoxTest, RefreshDropsTheSelectionOfARemovedFile) {
     list_->Refresh();
     EXPECT_EQ(list_->Items(), QStringList({"A.eti", "c.TXT"}));
     EXPECT_EQ(list_->FileName(), QString());
+}
+
+// A name made elsewhere, not valid UTF-8: listed, shown as best it reads,
+// and the list's file name opens that very file.
+TEST_F(FileListBoxTest, ANameThatIsNotUtf8IsListedAndNamesItsFile) {
+    const QByteArray folder = QFile::encodeName(folder_.path());
+    const RawNamedFile file(folder + "/caff\xE8.txt", "espresso");
+    const RawNamedFile other(folder + "/caff\xEF\xBF\xBD.txt", "altro");  // what a lossy decoding would name
+    list_->Refresh();
+    const int row = static_cast<int>(list_->Items().indexOf(platform::DecodeFileName("caff\xE8.txt")));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list_->model()->index(row, 0).data().toString(), QString::fromUtf8("caff\u00E8.txt"));
+    list_->SetItemIndex(row);
+    EXPECT_EQ(platform::LoadTextFile(list_->FileName()), "espresso");
+    EXPECT_EQ(list_->Items().size(), 5);
 }
 
 TEST_F(FileListBoxTest, EntriesHaveTheItemHeightAndOneCanBeSelected) {
