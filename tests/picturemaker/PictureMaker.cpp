@@ -223,6 +223,28 @@ QByteArray JpegClaiming(int width, int height)
     return jpeg;
 }
 
+QByteArray ProgressiveJpegClaiming(int width, int height, int scans, bool grayscale)
+{
+    JpegOptions options;
+    options.progressive = true;
+    options.grayscale = grayscale;
+    const QByteArray jpeg = Jpeg(PhotoLike({16, 16}), options);
+    const qsizetype sos = jpeg.lastIndexOf(QByteArray("\xff\xda", 2));
+    const qsizetype eoi = jpeg.lastIndexOf(QByteArray("\xff\xd9", 2));
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc2", 2));
+    if (sos < 0 || eoi < sos || sof < 0)
+        throw std::runtime_error("not a progressive JPEG");
+    QByteArray result = jpeg.left(eoi);
+    result[sof + 5] = char(height >> 8);
+    result[sof + 6] = char(height);
+    result[sof + 7] = char(width >> 8);
+    result[sof + 8] = char(width);
+    const QByteArray scan = jpeg.mid(sos, eoi - sos);
+    for (int i = 0; i < scans; ++i)
+        result += scan;
+    return result + jpeg.mid(eoi);
+}
+
 QByteArray Png(const QImage& source, const PngOptions& options)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -294,7 +316,7 @@ QByteArray Png(const QImage& source, const PngOptions& options)
 }
 
 QByteArray PngFromChunks(quint32 width, quint32 height, const QByteArray& idat,
-                         const QList<QPair<QByteArray, QByteArray>>& extraChunks)
+                         const QList<QPair<QByteArray, QByteArray>>& extraChunks, bool interlaced)
 {
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
     auto chunk = [&](const QByteArray& type, const QByteArray& data) {
@@ -307,7 +329,7 @@ QByteArray PngFromChunks(quint32 width, quint32 height, const QByteArray& idat,
     QByteArray ihdr;
     PutBe32(ihdr, width);
     PutBe32(ihdr, height);
-    ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0));
+    ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(interlaced));
     chunk("IHDR", ihdr);
     for (const auto& [type, data] : extraChunks)
         chunk(type, data);
@@ -373,6 +395,44 @@ QByteArray BmpClaiming(int width, int height)
     Put32(b, 0);
     Put32(b, 0);
     b.append(QByteArray(16, '\x7f'));
+    return b;
+}
+
+QByteArray IcoWithPng(const QByteArray& png)
+{
+    QByteArray out;
+    Put16(out, 0);
+    Put16(out, 1);
+    Put16(out, 1);
+    out.append(char(0)).append(char(0)).append(char(0)).append(char(0));  // 256 x 256 or more
+    Put16(out, 1);
+    Put16(out, 32);
+    Put32(out, quint32(png.size()));
+    Put32(out, 6 + 16);
+    return out + png;
+}
+
+QByteArray RleBmpClaiming(int width, int height)
+{
+    QByteArray b("BM", 2);
+    const quint32 offset = 14 + 40 + 256 * 4;
+    Put32(b, offset + 2);
+    Put32(b, 0);
+    Put32(b, offset);
+    Put32(b, 40);
+    Put32(b, quint32(width));
+    Put32(b, quint32(height));
+    Put16(b, 1);
+    Put16(b, 8);
+    Put32(b, 1);  // BI_RLE8
+    Put32(b, 2);
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, 256);
+    Put32(b, 0);
+    for (int i = 0; i < 256; ++i)
+        Put32(b, quint32(i * 0x010101));
+    b.append(char(0)).append(char(1));  // the end of the picture
     return b;
 }
 

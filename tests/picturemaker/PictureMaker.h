@@ -38,6 +38,11 @@ QByteArray JpegWithRepeatedScans(const QImage& image, int scans);
 // A baseline JPEG whose frame header is patched to claim width x height.
 QByteArray JpegClaiming(int width, int height);
 
+// A small progressive JPEG whose frame claims width x height and whose last
+// scan is repeated `scans` times: every scan costs a pass over the whole
+// claimed frame, and the coefficients of all of it are kept.
+QByteArray ProgressiveJpegClaiming(int width, int height, int scans, bool grayscale);
+
 struct PngOptions {
     bool interlaced = false;
     int bitDepth = 8;       // 8 or 16
@@ -50,7 +55,8 @@ QByteArray Png(const QImage& image, const PngOptions& options = {});
 // A PNG made of raw chunks: IHDR for width x height RGB 8-bit, then one IDAT
 // holding `idat` (already compressed), then IEND.
 QByteArray PngFromChunks(quint32 width, quint32 height, const QByteArray& idat,
-                         const QList<QPair<QByteArray, QByteArray>>& extraChunks = {});
+                         const QList<QPair<QByteArray, QByteArray>>& extraChunks = {},
+                         bool interlaced = false);
 
 // zlib-compressed `bytes` zeros (a decompression bomb when large).
 QByteArray DeflatedZeros(qint64 bytes, int level = 9);
@@ -61,6 +67,13 @@ QByteArray BmpClaiming(int width, int height);
 
 // An icon with one entry per image; PNG entries or 32-bit DIB entries.
 QByteArray Ico(const QList<QImage>& images, bool pngEntries);
+
+// An icon whose only entry is the PNG file `png` (which may be any size).
+QByteArray IcoWithPng(const QByteArray& png);
+
+// An 8-bit run-length BMP that claims width x height, whose data ends the
+// picture at once.
+QByteArray RleBmpClaiming(int width, int height);
 
 // An enhanced metafile whose frame is `frame` pixels at 96 ppi, filled with
 // `background` and holding a rectangle of `colour` over its middle third.

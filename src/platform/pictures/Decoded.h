@@ -16,6 +16,8 @@ struct DecodeRequest {
     // lowered by tests and fuzzers.
     qint64 maxBytes = kMaxDecodedBytes;
     qint64 maxSourcePixels = kMaxSourcePixels;
+    // The time the decode may take, from its start (kDecodeBudgetMs).
+    int budgetMs = kDecodeBudgetMs;
 };
 
 struct Decoded {
@@ -24,6 +26,14 @@ struct Decoded {
     QImage image;
     // The whole picture's own size, upright; the placement rule uses it.
     QSize size;
+};
+
+// The moment by which a decode must have ended: a plain value, so that it
+// can live in the C structures shared with libjpeg's and libpng's callbacks.
+struct Deadline {
+    qint64 endNs;
+    static Deadline For(const DecodeRequest& request);
+    bool passed() const;
 };
 
 } // namespace platform::pictures

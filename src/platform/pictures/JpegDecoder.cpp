@@ -64,6 +64,8 @@ struct Job {
     uchar* cmykRow;  // scratch row for CMYK pictures, else null
     bool adobeInverted;
     JDIMENSION rowsDone;
+    Deadline deadline;
+    bool timedOut;
 };
 
 void OnError(j_common_ptr cinfo)
@@ -77,16 +79,26 @@ void OnError(j_common_ptr cinfo)
 // picture shows as far as it decoded.
 void OnMessage(j_common_ptr, int) {}
 
-// Called while libjpeg absorbs the scans of a multi-scan picture: an
-// excessive number of scans is refused before it costs minutes.
+[[noreturn]] void Stop(j_decompress_ptr cinfo, const char* why)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "%s", why);
+    std::longjmp(err->jump, 1);
+}
+
+// libjpeg calls this once for every row of blocks it absorbs from a scan and
+// once for every call that reads scanlines: the decode stops when its time
+// is up, and an excessive number of scans is refused before it costs
+// minutes.
 void OnProgress(j_common_ptr common)
 {
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
-    if (cinfo->input_scan_number > kMaxJpegScans) {
-        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-        std::snprintf(err->message, sizeof err->message,
-                      "too many progressive scans (more than %d)", kMaxJpegScans);
-        std::longjmp(err->jump, 1);
+    auto* job = reinterpret_cast<Job*>(cinfo);  // cinfo is the job's first member
+    if (cinfo->input_scan_number > kMaxJpegScans)
+        Stop(cinfo, "too many progressive scans");
+    if (job->deadline.passed()) {
+        job->timedOut = true;
+        Stop(cinfo, "the decoding took too long");
     }
 }
 
@@ -206,6 +218,25 @@ void Destroy(Job* job)
     jpeg_destroy_decompress(&job->cinfo);
 }
 
+// The coefficients libjpeg keeps for the whole frame of a multi-scan
+// picture (2 bytes a coefficient, 64 a block, every component at its own
+// sampling, padded to whole MCUs); a single-scan picture needs only a row
+// of blocks.
+qint64 CoefficientBytes(const jpeg_decompress_struct& cinfo)
+{
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo)))
+        return 0;
+    qint64 bytes = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& comp = cinfo.comp_info[c];
+        const qint64 mcuW = 8LL * cinfo.max_h_samp_factor, mcuH = 8LL * cinfo.max_v_samp_factor;
+        const qint64 mcusAcross = (qint64(cinfo.image_width) + mcuW - 1) / mcuW;
+        const qint64 mcusDown = (qint64(cinfo.image_height) + mcuH - 1) / mcuH;
+        bytes += mcusAcross * comp.h_samp_factor * mcusDown * comp.v_samp_factor * 64 * 2;
+    }
+    return bytes;
+}
+
 QString Message(const Job& job)
 {
     return QStringLiteral("Cannot decode the JPEG picture: %1")
@@ -220,10 +251,10 @@ Decoded Decode(std::vector<Job>& holder, const DecodeRequest& request)
     job->err.pub.error_exit = OnError;
     job->err.pub.emit_message = OnMessage;
     job->progress.progress_monitor = OnProgress;
+    job->deadline = Deadline::For(request);
     jpeg_create_decompress(&job->cinfo);
-    // Bound libjpeg's own allocations (the coefficient buffer of a
-    // progressive picture can be larger than the output).
     job->cinfo.mem->max_memory_to_use = long(std::min<qint64>(request.maxBytes, LONG_MAX));
+    job->cinfo.progress = &job->progress;
 
     struct Guard {
         Job* job;
@@ -243,33 +274,31 @@ Decoded Decode(std::vector<Job>& holder, const DecodeRequest& request)
     const int orientation = job->orientation;
     const QSize storedTarget = SwapsAxes(orientation) ? request.maxDisplay.transposed()
                                                       : request.maxDisplay;
-    const int n = ChooseDctScale(stored, storedTarget);
-    cinfo.scale_num = unsigned(n);
-    cinfo.scale_denom = 8;
-
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    // The smallest scale that covers the target, or the largest that fits
+    // the bound when that one does not: the picture shows at the
+    // resolution it could be decoded at.
+    const qint64 working = CoefficientBytes(cinfo);
+    const qint64 copies = orientation == 1 ? 1 : 2;  // turning it upright makes a copy
+    int n = ChooseDctScale(stored, storedTarget);
+    for (;; --n) {
+        const QSize s = DctScaledSize(stored, n);
+        if (working + qint64(s.width()) * s.height() * 4 * copies <= request.maxBytes)
+            break;
+        if (n == 1)
+            throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
+                            .arg(stored.width()).arg(stored.height()));
+    }
+    cinfo.scale_num = unsigned(n);
+    cinfo.scale_denom = 8;
     jpeg_calc_output_dimensions(&cinfo);
     const QSize out(int(cinfo.output_width), int(cinfo.output_height));
-
-    // The output buffer, and for multi-scan pictures the coefficients that
-    // libjpeg keeps for the whole frame (2 bytes a coefficient).
-    qint64 cost = qint64(out.width()) * out.height() * 4;
-    if (jpeg_has_multiple_scans(&cinfo)) {
-        // Only a multi-scan picture needs watching while its scans arrive.
-        cinfo.progress = &job->progress;
-        for (int c = 0; c < cinfo.num_components; ++c) {
-            const jpeg_component_info& comp = cinfo.comp_info[c];
-            const qint64 bw = (qint64(cinfo.image_width) * comp.h_samp_factor
-                               + 8 * cinfo.max_h_samp_factor - 1) / (8 * cinfo.max_h_samp_factor);
-            const qint64 bh = (qint64(cinfo.image_height) * comp.v_samp_factor
-                               + 8 * cinfo.max_v_samp_factor - 1) / (8 * cinfo.max_v_samp_factor);
-            cost += (bw + comp.h_samp_factor) * (bh + comp.v_samp_factor) * 64 * 2;
-        }
-    }
-    if (cost > request.maxBytes)
-        throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
-                        .arg(stored.width()).arg(stored.height()));
+    // libjpeg's own allocations, the coefficient buffer above all, are held
+    // to what the bound leaves beside the output.
+    job->cinfo.mem->max_memory_to_use =
+        long(std::max<qint64>(request.maxBytes - qint64(out.width()) * out.height() * 4 * copies,
+                              1));
 
     QImage image(out, QImage::Format_RGB32);
     if (image.isNull())
@@ -281,7 +310,7 @@ Decoded Decode(std::vector<Job>& holder, const DecodeRequest& request)
     job->adobeInverted = cinfo.saw_Adobe_marker;
 
     if (!ReadPixels(job)) {
-        if (job->rowsDone == 0)
+        if (job->rowsDone == 0 || job->timedOut)
             throw Error(Message(*job));
         // Show what decoded; the rows never reached are mid grey.
         for (int y = int(job->rowsDone); y < out.height(); ++y)

@@ -14,10 +14,14 @@
 
 #include <png.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <csetjmp>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace platform::pictures {
@@ -29,9 +33,11 @@ namespace {
 struct Job {
     png_structp png;
     png_infop info;
+    // The source: bytes in memory, or a file read as decoding goes.
     const uchar* data;
     size_t size;
     size_t pos;
+    FILE* file;
     char message[256];
     // The header.
     png_uint_32 width, height;
@@ -43,6 +49,8 @@ struct Job {
     uchar* row;
     BoxReducer* reducer;
     png_uint_32 rowsDone;
+    Deadline deadline;
+    bool timedOut;
 };
 
 void OnError(png_structp png, png_const_charp message)
@@ -64,6 +72,13 @@ void Read(png_structp png, png_bytep out, size_t length)
     job->pos += length;
 }
 
+void ReadFromFile(png_structp png, png_bytep out, size_t length)
+{
+    auto* job = static_cast<Job*>(png_get_io_ptr(png));
+    if (std::fread(out, 1, length, job->file) != length)
+        png_error(png, "unexpected end of file");
+}
+
 // Stage one: the limits, then the header.
 bool ReadHeader(Job* job)
 {
@@ -73,7 +88,11 @@ bool ReadHeader(Job* job)
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
     png_set_chunk_cache_max(png, kMaxPngChunks);
-    png_set_read_fn(png, job, Read);
+    // Only the image data, the palette and its transparency make the
+    // picture: every other chunk (text, profiles, EXIF, private chunks) is
+    // skipped as it is read, never held, whatever its size.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_read_fn(png, job, job->file ? ReadFromFile : Read);
     png_read_info(png, job->info);
     int depth, colour, interlace;
     png_get_IHDR(png, job->info, &job->width, &job->height, &depth, &colour, &interlace,
@@ -113,6 +132,10 @@ bool ReadRows(Job* job)
         return false;
     for (int pass = 0; pass < job->passes; ++pass) {
         for (png_uint_32 y = 0; y < job->height; ++y) {
+            if (job->deadline.passed()) {
+                job->timedOut = true;
+                png_error(job->png, "the decoding took too long");
+            }
             uchar* row = job->reducer ? job->row : job->pixels + job->bytesPerLine * y;
             png_read_row(job->png, row, nullptr);
             if (job->reducer)
@@ -130,15 +153,28 @@ bool ReadRows(Job* job)
                     .arg(QString::fromUtf8(job.message)));
 }
 
-} // namespace
-
-Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
+// The reduction factor: the largest that still covers the target, made
+// larger while the picture would not fit the bound. An interlaced picture
+// has no complete row before its last pass, so it is always read whole.
+int ChooseFactor(const Job& job, const DecodeRequest& request)
 {
-    std::vector<Job> holder(1);
-    Job* job = holder.data();
-    std::memset(static_cast<void*>(job), 0, sizeof *job);
-    job->data = reinterpret_cast<const uchar*>(data.constData());
-    job->size = size_t(data.size());
+    const QSize size(int(job.width), int(job.height));
+    if (qint64(size.width()) * size.height() > request.maxSourcePixels)
+        return 0;
+    const qint64 row = qint64(size.width()) * 4;
+    for (int k = job.interlaced ? 1 : ChooseBoxFactor(size, request.maxDisplay);; ++k) {
+        const QSize out = BoxReducedSize(size, k);
+        const qint64 cost = qint64(out.width()) * out.height() * 4 + (k > 1 ? 2 * row : 0);
+        if (cost <= request.maxBytes)
+            return k;
+        if (job.interlaced || out.width() == 1 || out.height() == 1)
+            return 0;
+    }
+}
+
+Decoded DecodeRows(Job* job, const DecodeRequest& request)
+{
+    job->deadline = Deadline::For(request);
     job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, OnError, OnWarning);
     if (job->png)
         job->info = png_create_info_struct(job->png);
@@ -152,10 +188,8 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
     if (!ReadHeader(job))
         Fail(*job);
     const QSize size(int(job->width), int(job->height));
-    const int k = job->interlaced ? 1 : ChooseBoxFactor(size, request.maxDisplay);
-    const QSize out = BoxReducedSize(size, k);
-    if (qint64(out.width()) * out.height() * 4 > request.maxBytes
-        || qint64(size.width()) * size.height() > request.maxSourcePixels)
+    const int k = ChooseFactor(*job, request);
+    if (k == 0)
         throw Error(QStringLiteral("The PNG picture is too large (%1 x %2)")
                         .arg(size.width()).arg(size.height()));
     // Rows go to the reducer in RGBA order, to the picture in Qt's own.
@@ -172,7 +206,7 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
         job->bytesPerLine = image.bytesPerLine();
         if (!ReadRows(job)) {
             // An interlaced picture has no complete rows until its last pass.
-            if (job->rowsDone == 0 || job->interlaced)
+            if (job->rowsDone == 0 || job->interlaced || job->timedOut)
                 Fail(*job);
             // Rows a truncated file never gave are black, or transparent.
             const QRgb missing = job->alpha ? 0u : 0xff000000u;
@@ -189,7 +223,7 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
     std::vector<uchar> row(size_t(size.width()) * 4);
     job->row = row.data();
     job->reducer = &reducer;
-    if (!ReadRows(job) && job->rowsDone == 0)
+    if (!ReadRows(job) && (job->rowsDone == 0 || job->timedOut))
         Fail(*job);
     result.image = reducer.take();
     if (result.image.isNull())
@@ -197,9 +231,38 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
     return result;
 }
 
+std::vector<Job> NewJob()
+{
+    std::vector<Job> holder(1);
+    std::memset(static_cast<void*>(holder.data()), 0, sizeof(Job));
+    return holder;
+}
+
+} // namespace
+
+Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
+{
+    std::vector<Job> holder = NewJob();
+    holder[0].data = reinterpret_cast<const uchar*>(data.constData());
+    holder[0].size = size_t(data.size());
+    return DecodeRows(holder.data(), request);
+}
+
 Decoded DecodePng(const QString& path, const DecodeRequest& request)
 {
-    return DecodePngData(ReadPictureFile(path), request);
+    // Read as decoding goes: the compressed file is never held whole.
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() == 0)
+        throw Error(QStringLiteral("The picture file %1 is empty").arg(path));
+    if (info.size() > kMaxFileBytes)
+        throw Error(QStringLiteral("The picture file %1 is too large").arg(path));
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(QFile::encodeName(path).constData(), "rb"),
+                                               std::fclose);
+    if (!file)
+        throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
+    std::vector<Job> holder = NewJob();
+    holder[0].file = file.get();
+    return DecodeRows(holder.data(), request);
 }
 
 } // namespace platform::pictures

@@ -3,6 +3,7 @@
 // test's time limit in CTest catches a hang, the sanitizer builds of the
 // fuzzers catch memory faults.
 
+#include "ChildPeak.h"
 #include "PictureMaker.h"
 #include "TestFiles.h"
 #include "platform/Error.h"
@@ -32,10 +33,9 @@ struct BadFile {
 
 void PrintTo(const BadFile& c, std::ostream* os) { *os << c.fileName; }
 
-pp::Decoded Decode(const QString& path)
+pp::Decoded Decode(const QString& path, const pp::DecodeRequest& request = {QSize(1920, 1080)})
 {
     const QString ext = path.section('.', -1);
-    const pp::DecodeRequest request{QSize(1920, 1080)};
     if (ext == "jpg" || ext == "jpeg") return pp::DecodeJpeg(path, request);
     if (ext == "png") return pp::DecodePng(path, request);
     if (ext == "bmp") return pp::DecodeBmp(path, request);
@@ -184,5 +184,153 @@ const BadFile kBadFiles[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, BadFiles, testing::ValuesIn(kBadFiles),
                          [](const testing::TestParamInfo<BadFile>& i) { return i.param.name; });
+
+// Files made to cost as much as they can: each is decoded in a child
+// process, for the screen or at its own size, and must fail or show without
+// a crash and within the memory bound.
+struct Hostile {
+    const char* name;
+    const char* fileName;
+    std::function<QByteArray()> make;
+    QSize display;  // empty: at its own size
+    Outcome outcome;
+};
+
+void PrintTo(const Hostile& c, std::ostream* os) { *os << c.name; }
+
+class HostileFiles : public testing::TestWithParam<Hostile> {};
+
+enum ChildCode { kShown = 0, kFailed = 1, kWrong = 2 };
+
+int DecodeAndReport(const QString& path, const pp::DecodeRequest& request)
+{
+    try {
+        const pp::Decoded d = Decode(path, request);
+        const bool sane = !d.image.isNull() && !d.size.isEmpty()
+                          && d.image.sizeInBytes() <= request.maxBytes;
+        return sane ? kShown : kWrong;
+    } catch (const platform::Error&) {
+        return kFailed;
+    } catch (...) {
+        return kWrong;
+    }
+}
+
+TEST_P(HostileFiles, CostNoMoreThanTheBound)
+{
+    TestFiles files;
+    const QString path = files.write(GetParam().fileName, GetParam().make());
+    const pp::DecodeRequest request{GetParam().display};
+    const ChildResult r = RunInChild([&] { return DecodeAndReport(path, request); });
+    ASSERT_TRUE(r.exited) << "the decode crashed";
+    ASSERT_NE(r.code, kWrong);
+    EXPECT_LT(r.extraBytes, pp::kMaxPictureMemoryBytes) << (r.extraBytes >> 20) << " MB";
+    if (GetParam().outcome != Outcome::Either) {
+        EXPECT_EQ(r.code, GetParam().outcome == Outcome::Fails ? kFailed : kShown);
+    }
+}
+
+const QSize kScreen(1920, 1080);
+
+// Rows of zeros for a width x height RGB PNG: each row its filter byte and
+// three bytes a pixel.
+QByteArray ZeroRows(int width, int height)
+{
+    return pm::DeflatedZeros(qint64(height) * (3 * qint64(width) + 1), 1);
+}
+
+const Hostile kHostile[] = {
+    {"jpegClaims16000", "16000.jpg", [] { return pm::JpegClaiming(16000, 16000); }, kScreen,
+     Outcome::Shows},
+    {"jpegClaims16000OwnSize", "16000own.jpg", [] { return pm::JpegClaiming(16000, 16000); },
+     QSize(), Outcome::Either},
+    {"jpegProgressive99ScansGray", "scans-gray.jpg",
+     [] { return pm::ProgressiveJpegClaiming(15000, 15000, 99, true); }, kScreen, Outcome::Either},
+    {"jpegProgressive99ScansColour", "scans.jpg",
+     [] { return pm::ProgressiveJpegClaiming(15000, 15000, 99, false); }, kScreen, Outcome::Either},
+    {"pngClaims16000LyingData", "lying.png",
+     [] { return pm::PngFromChunks(16000, 16000, pm::DeflatedZeros(1000)); }, QSize(),
+     Outcome::Either},
+    {"pngZeros16000", "zeros.png", [] { return pm::PngFromChunks(16000, 16000, ZeroRows(16000, 16000)); },
+     kScreen, Outcome::Either},
+    {"pngZeros16000OwnSize", "zerosown.png",
+     [] { return pm::PngFromChunks(16000, 16000, ZeroRows(16000, 16000)); }, QSize(), Outcome::Either},
+    {"pngInterlacedGiant", "interlaced.png",
+     [] { return pm::PngFromChunks(11585, 11585, ZeroRows(11585, 11585), {}, true); }, kScreen,
+     Outcome::Either},
+    {"pngHugeText", "text.png",
+     [] {
+         return pm::PngFromChunks(100, 100, ZeroRows(100, 100),
+                                  {{"tEXt", QByteArray("Comment\0", 8) + QByteArray(250 << 20, 'x')}});
+     },
+     kScreen, Outcome::Either},
+    {"bmpRleGiant", "rle.bmp", [] { return pm::RleBmpClaiming(12000, 12000); }, kScreen,
+     Outcome::Either},
+    {"bmpClaims11000", "11000.bmp", [] { return pm::BmpClaiming(11000, 11000); }, kScreen,
+     Outcome::Either},
+    {"icoGiantPng", "giant.ico",
+     [] { return pm::IcoWithPng(pm::PngFromChunks(11000, 11000, ZeroRows(11000, 11000))); },
+     kScreen, Outcome::Either},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileFiles, testing::ValuesIn(kHostile),
+                         [](const testing::TestParamInfo<Hostile>& i) { return i.param.name; });
+
+TEST(TruncatedBmp, RowsNotInTheFileAreAPlainFillNotAnEarlierPicture)
+{
+    QImage red(2000, 2000, QImage::Format_RGB32);
+    red.fill(0xffff0000);
+    QImage blue(2000, 2000, QImage::Format_RGB32);
+    blue.fill(0xff0000ff);
+    // Earlier pictures of the same size leave their pixels in freed memory.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(pp::DecodeBmpData(pm::Bmp(red), {}).image.pixel(0, 0), 0xffff0000u);
+    // Rows are stored bottom up: the top half is what the file lacks.
+    const QByteArray full = pm::Bmp(blue);
+    const QImage cut = pp::DecodeBmpData(full.left(full.size() / 2 + 100), {}).image;
+    ASSERT_EQ(cut.size(), QSize(2000, 2000));
+    EXPECT_EQ(cut.pixel(1000, 1999), 0xff0000ffu);
+    const QRgb fill = cut.pixel(0, 0);
+    EXPECT_NE(fill, 0xffff0000u);
+    for (int y = 0; y < 900; y += 7)
+        for (int x = 0; x < 2000; x += 13)
+            ASSERT_EQ(cut.pixel(x, y), fill) << x << "," << y;
+}
+
+// Each decoder checks its clock where its work is: with no time at all
+// every one of them stops and fails, whatever it had decoded.
+struct Budget {
+    const char* name;
+    const char* fileName;
+    std::function<QByteArray()> make;
+};
+
+void PrintTo(const Budget& c, std::ostream* os) { *os << c.name; }
+
+class TimeBudget : public testing::TestWithParam<Budget> {};
+
+TEST_P(TimeBudget, AnExhaustedBudgetStopsTheDecode)
+{
+    TestFiles files;
+    const QString path = files.write(GetParam().fileName, GetParam().make());
+    pp::DecodeRequest request{QSize(400, 300)};
+    ASSERT_NO_THROW(Decode(path, request));
+    request.budgetMs = 0;
+    EXPECT_THROW(Decode(path, request), platform::Error);
+}
+
+const Budget kBudgets[] = {
+    {"jpegBaseline", "b.jpg", [] { return pm::Jpeg(pm::PhotoLike({800, 600})); }},
+    {"jpegProgressive", "p.jpg", [] { return pm::Jpeg(pm::PhotoLike({800, 600}), {90, true}); }},
+    {"png", "a.png", [] { return pm::Png(pm::PhotoLike({800, 600})); }},
+    {"pngReduced", "r.png", [] { return pm::Png(pm::PhotoLike({1600, 1200})); }},
+    {"pngInterlaced", "i.png", [] { return pm::Png(pm::PhotoLike({800, 600}), {true}); }},
+    {"bmp", "a.bmp", [] { return pm::Bmp(pm::PhotoLike({800, 600})); }},
+    {"icoBitmap", "b.ico", [] { return pm::Ico({pm::PhotoLike({64, 64})}, false); }},
+    {"icoPng", "p.ico", [] { return pm::Ico({pm::PhotoLike({300, 300})}, true); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeBudget, testing::ValuesIn(kBudgets),
+                         [](const testing::TestParamInfo<Budget>& i) { return i.param.name; });
 
 } // namespace

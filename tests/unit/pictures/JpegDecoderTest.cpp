@@ -165,11 +165,27 @@ TEST(Jpeg, BufferBoundIsEnforced)
 {
     const QByteArray jpeg = pm::Jpeg(pm::Quadrants({256, 256}));
     pp::DecodeRequest request;
+    // Too large for the bound at full size: decoded at the largest scale
+    // that fits, 7/8.
     request.maxBytes = 256 * 256 * 4 - 1;
+    const pp::Decoded d = pp::DecodeJpegData(jpeg, request);
+    EXPECT_EQ(d.image.size(), QSize(224, 224));
+    EXPECT_EQ(d.size, QSize(256, 256));
+    // Not even an eighth fits.
+    request.maxBytes = 32 * 32 * 4 - 1;
     EXPECT_THROW(pp::DecodeJpegData(jpeg, request), platform::Error);
-    // At an eighth the same picture fits.
+}
+
+TEST(Jpeg, TheCoefficientsOfAProgressivePictureCountInTheBound)
+{
+    const QByteArray jpeg = pm::Jpeg(pm::Quadrants({256, 256}), {90, true});
+    pp::DecodeRequest request;
     request.maxDisplay = QSize(32, 32);
-    EXPECT_EQ(pp::DecodeJpegData(jpeg, request).image.size(), QSize(32, 32));
+    ASSERT_EQ(pp::DecodeJpegData(jpeg, request).image.size(), QSize(32, 32));
+    // The output would fit, the coefficients of the whole frame do not.
+    request.maxBytes = 256 * 256 * 2;
+    EXPECT_THROW(pp::DecodeJpegData(jpeg, request), platform::Error);
+    EXPECT_NO_THROW(pp::DecodeJpegData(pm::Jpeg(pm::Quadrants({256, 256})), request));
 }
 
 } // namespace

@@ -73,10 +73,14 @@ TEST(Png, BufferBoundIsEnforced)
 {
     const QByteArray png = pm::Png(pm::Quadrants({64, 64}));
     pp::DecodeRequest request;
+    // Too large for the bound at full size: reduced by 2, it fits.
     request.maxBytes = 64 * 64 * 4 - 1;
-    EXPECT_THROW(pp::DecodePngData(png, request), platform::Error);
-    request.maxDisplay = QSize(32, 32);  // reduced by 2, it fits
-    EXPECT_EQ(pp::DecodePngData(png, request).image.size(), QSize(32, 32));
+    const pp::Decoded d = pp::DecodePngData(png, request);
+    EXPECT_EQ(d.image.size(), QSize(32, 32));
+    EXPECT_EQ(d.size, QSize(64, 64));
+    // An interlaced picture cannot be reduced while it is read.
+    EXPECT_THROW(pp::DecodePngData(pm::Png(pm::Quadrants({64, 64}), {true}), request),
+                 platform::Error);
 }
 
 } // namespace
