@@ -1,9 +1,13 @@
 #include "NotifyIcon.h"
 
+#include "PopupMenu.h"
 #include "TextCodec.h"
 #include "WindowMessage.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -13,6 +17,7 @@
 namespace platform {
 
 std::function<bool()> notificationAreaSeam;
+std::function<bool()> statusNotifierHostSeam;
 
 namespace {
 
@@ -40,6 +45,19 @@ void ReportPresses(QSystemTrayIcon* icon, const NOTIFYICONDATA& data) {
                      });
 }
 
+// A StatusNotifierItem host (Plasma, GNOME's AppIndicator extension, most
+// panels on D-Bus) shows the menu the icon exports instead of reporting the
+// right button: there the icon exports the window's own menu, the same items
+// and handlers. An XEmbed notification area reports the press, and the
+// window pops its menu up itself.
+void ExportWindowMenu(QSystemTrayIcon* icon, HWND window) {
+    PopupMenu* menu = AssignedPopupMenu(window);
+    if (!menu || !StatusNotifierHostRunning()) return;
+    auto* exported = new QMenu(window);
+    exported->addActions(menu->actions());
+    icon->setContextMenu(exported);
+}
+
 BOOL Add(const NOTIFYICONDATA& data) {
     const IconKey key{data.hWnd, data.uID};
     if (!data.hWnd || NotifyIconOf(data.hWnd, data.uID)) return FALSE;
@@ -47,6 +65,7 @@ BOOL Add(const NOTIFYICONDATA& data) {
     if (data.uFlags & NIF_ICON) icon->setIcon(data.hIcon);
     if (data.uFlags & NIF_TIP) icon->setToolTip(TipOf(data));
     if (data.uFlags & NIF_MESSAGE) ReportPresses(icon, data);
+    ExportWindowMenu(icon, data.hWnd);
     // Without an icon Qt refuses to show anything; the entry is kept all the
     // same, as the shell keeps an icon whose picture is missing.
     if (!icon->icon().isNull()) icon->show();
@@ -95,6 +114,16 @@ bool NotifyIconShown(HWND window, UINT id) {
     const QSystemTrayIcon* icon = NotifyIconOf(window, id);
     if (!icon || !icon->isVisible()) return false;
     return notificationAreaSeam ? notificationAreaSeam() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool StatusNotifierHostRunning() {
+    if (statusNotifierHostSeam) return statusNotifierHostSeam();
+    // What Qt asks before it chooses the D-Bus icon over the XEmbed one.
+    const QString watcher = "org.kde.StatusNotifierWatcher";
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher)) return false;
+    QDBusInterface properties(watcher, "/StatusNotifierWatcher", watcher, bus);
+    return properties.property("IsStatusNotifierHostRegistered").toBool();
 }
 
 } // namespace platform

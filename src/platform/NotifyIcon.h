@@ -52,7 +52,13 @@ int NotifyIconCount();
 // Whether the icon exists and a notification area is running to show it.
 bool NotifyIconShown(HWND window, UINT id);
 
-// When set, says whether a notification area is running (tests).
+// Whether the notification area is a StatusNotifierItem host on D-Bus, which
+// shows the icon's exported menu itself on a right click.
+bool StatusNotifierHostRunning();
+
+// When set, say whether a notification area, or a StatusNotifierItem host,
+// is running (tests).
 extern std::function<bool()> notificationAreaSeam;
+extern std::function<bool()> statusNotifierHostSeam;
 
 } // namespace platform

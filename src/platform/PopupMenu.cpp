@@ -108,10 +108,19 @@ void PopupMenu::SetOwnerDraw(bool ownerDraw) {
 
 void PopupMenu::Popup(int x, int y) { popup(QPoint(x, y)); }
 
+namespace {
+constexpr char kAssignedMenu[] = "platform.popupMenu";
+} // namespace
+
 void AssignPopupMenu(QWidget* window, PopupMenu* menu) {
+    window->setProperty(kAssignedMenu, QVariant::fromValue<QObject*>(menu));
     window->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(window, &QWidget::customContextMenuRequested, menu,
                      [window, menu](const QPoint& at) { menu->popup(window->mapToGlobal(at)); });
+}
+
+PopupMenu* AssignedPopupMenu(const QWidget* window) {
+    return qobject_cast<PopupMenu*>(window->property(kAssignedMenu).value<QObject*>());
 }
 
 } // namespace platform

@@ -30,5 +30,7 @@ private:
 // Makes a right click in the window, or in a child that has no menu of its
 // own, pop up the menu at the cursor.
 void AssignPopupMenu(QWidget* window, PopupMenu* menu);
+// The menu assigned to the window, or nullptr.
+PopupMenu* AssignedPopupMenu(const QWidget* window);
 
 } // namespace platform

@@ -63,6 +63,11 @@ start_desktop() {  # start_desktop [WIDTHxHEIGHT]
     export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
     export HOME="$E2E_WORK/home"
     mkdir -p "$HOME"
+    # E2E_ICEWM_TRAY=off: icewm without its own (XEmbed) notification area.
+    if [ "${E2E_ICEWM_TRAY:-on}" = off ]; then
+        mkdir -p "$HOME/.icewm"
+        echo "TaskBarEnableSystemTray=0" > "$HOME/.icewm/preferences"
+    fi
     icewm >"$E2E_WORK/icewm.log" 2>&1 &
     E2E_PIDS+=($!)
     wait_for 20 xprop -root _NET_SUPPORTING_WM_CHECK || { log "icewm did not start"; exit 1; }

@@ -2,6 +2,7 @@
 // messages that report the presses over it.
 
 #include "platform/NotifyIcon.h"
+#include "platform/PopupMenu.h"
 #include "platform/StrPLCopy.h"
 #include "platform/WindowMessage.h"
 
@@ -150,6 +151,30 @@ TEST(NotifyIcon, ItIsShownOnlyWhileItExistsAndANotificationAreaRuns) {
     notificationAreaSeam = nullptr;
     EXPECT_FALSE(NotifyIconShown(&window, 3));  // the offscreen platform has none
     Shell_NotifyIconA(NIM_DELETE, &data);
+}
+
+// Where the host reads the icon's menu, the icon offers the window's own
+// menu, the same actions; elsewhere none, as the window pops its menu itself.
+TEST(NotifyIcon, ExportsTheWindowsMenuOnlyToAHostThatReadsIt) {
+    for (const bool host : {false, true}) {
+        statusNotifierHostSeam = [host] { return host; };
+        QWidget window;
+        auto* menu = new PopupMenu(&window);
+        menu->addAction("Mostra Designer");
+        menu->addAction("Nascondi nella Tray");
+        AssignPopupMenu(&window, menu);
+        NOTIFYICONDATA data = Record(&window);
+        Shell_NotifyIconA(NIM_ADD, &data);
+        const QMenu* exported = NotifyIconOf(&window, 3)->contextMenu();
+        if (host) {
+            ASSERT_NE(exported, nullptr);
+            EXPECT_EQ(exported->actions(), menu->actions());
+        } else {
+            EXPECT_EQ(exported, nullptr);
+        }
+        Shell_NotifyIconA(NIM_DELETE, &data);
+    }
+    statusNotifierHostSeam = nullptr;
 }
 
 TEST(WindowMessage, PostedMessagesArriveWhole) {
