@@ -40,10 +40,10 @@ item_property() {
 }
 tooltip_is_title() { item_property ToolTip | grep -q '"Vellamora- Tinvarel"'; }
 check "the tooltip is the application's title" tooltip_is_title
-menu_path=$(item_property Menu | grep -o 'object path "[^"]*"' | cut -d'"' -f2)
+menu_path=$(item_property Menu | grep -o 'object path "[^"]*"' | cut -d'"' -f2 || true)
 labels=$(dbus-send --session --print-reply --dest="$service" "${menu_path:-/NO_DBUSMENU}" \
     com.canonical.dbusmenu.GetLayout int32:0 int32:-1 array:string: 2>/dev/null |
-    grep -A1 '"label"' | grep -o 'string "[^"]*"' | grep -v '"label"' | cut -d'"' -f2 | paste -sd'|')
+    grep -A1 '"label"' | grep -o 'string "[^"]*"' | grep -v '"label"' | cut -d'"' -f2 | paste -sd'|' || true)
 log "exported menu: $labels"
 check "the icon exports the designer's menu" test "$labels" = "Mostra Designer|Nascondi nella Tray|Edita Immagine"
 
