@@ -24,6 +24,8 @@ enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn, ColumnCount };
 
 // How many of the opening folder's entries are measured for its columns.
 constexpr int MeasuredEntries = 500;
+// Room for a name of some length, even in a folder of short names.
+constexpr int NameCharacters = 24;
 
 QString ListedPattern(const QString& pattern) {
     const bool bareExtension = pattern.startsWith('.') && !pattern.contains('*') && !pattern.contains('?');
@@ -74,7 +76,8 @@ int DetailWidth(const QTreeView& tree, const QFileInfoList& entries) {
         int cells = 0;
         for (const QFileInfo& entry : entries)
             cells = std::max(cells, metrics.horizontalAdvance(CellText(entry, column, types)));
-        cells += 2 * margin + (column == NameColumn ? icon : 0);
+        cells += 2 * margin;
+        if (column == NameColumn) cells = std::max(cells, NameCharacters * metrics.averageCharWidth()) + icon;
         width += std::max(header.sectionSizeHint(column), cells);
     }
     return width;

@@ -262,7 +262,7 @@ TEST(DialogLocale, IsItalianWhateverTheSystemLocale) {
     EXPECT_EQ(QLocale().name(), "it_IT");
 }
 
-TEST(ColourDialog, ReadsWhollyItalian) {
+TEST(ColourDialog, ReadsWhollyItalianAndWritesNothingInHome) {
     platform::TApplication app;
     app.Initialize();
     QStringList texts;
@@ -276,6 +276,9 @@ TEST(ColourDialog, ReadsWhollyItalian) {
             if (button->isVisibleTo(dialog) && !button->text().isEmpty()) texts << button->text();
         if (qEnvironmentVariableIsSet("VELLAMORA_SHOTS"))
             dialog->grab().save(qEnvironmentVariable("VELLAMORA_SHOTS") + "/Colour.png");
+        // A custom colour is what Qt keeps of this dialog.
+        for (auto* button : dialog->findChildren<QAbstractButton*>())
+            if (button->text() == "&Aggiungi ai colori personalizzati") button->click();
         dialog->reject();
     });
     platform::ColorDialog dialog;
