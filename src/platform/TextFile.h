@@ -10,11 +10,12 @@ namespace platform {
 // Every CR LF, lone CR and lone LF becomes one CR LF.
 QString NormaliseLineBreaks(const QString& text);
 
-// A screenful of text is a few kilobytes. The text box and the desk screen's
-// label lay out every character, the label about a second for each megabyte
-// of text (several for binary data): a text file over this bound is refused
-// before it is read.
-constexpr qint64 kMaxTextFileBytes = 1 << 20;
+// A screenful of text is a few kilobytes. The desk screen's label lays out
+// every character of the text at each composition, about 0.75 s for each
+// megabyte of ordinary text and 3 s for a megabyte of binary data: a text
+// file over 256 KiB (a fifth of a second as text, under a second as binary)
+// is refused before it is read.
+constexpr qint64 kMaxTextFileBytes = 256 * 1024;
 
 // The whole file, decoded (UTF-8, or Windows-1252 when not valid UTF-8), with
 // its line breaks normalised. Anything but a regular file fails at once rather
