@@ -9,7 +9,8 @@ namespace platform {
 
 enum class MessageKind { Message, ErrorReport };
 
-// Shows a modal message centred on the screen, captioned with the title.
+// Shows a modal message, its frame centred on the screen's work area and wide
+// enough for the window manager to show its whole caption (the title).
 void ShowMessage(const QString& text);
 // Shows the error report; the text is the message as the report words it.
 void ShowErrorReport(const QString& message);
