@@ -83,6 +83,14 @@ int DetailWidth(const QTreeView& tree, const QFileInfoList& entries) {
     return width;
 }
 
+// The sizes, types and dates as wide as their contents, the names the rest.
+void FollowContents(QHeaderView& header) {
+    header.setStretchLastSection(false);
+    header.setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    for (int column = SizeColumn; column < ColumnCount; ++column)
+        header.setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 // At the first show, once the dialog's parts have their sizes and before the
 // dialog is placed: the places list widens to its entries and the dialog to
 // the columns of the folder it opens on. The sizes, types and dates then
@@ -110,12 +118,7 @@ private:
         auto* places = dialog_.findChild<QListView*>("sidebar");
         auto* splitter = dialog_.findChild<QSplitter*>("splitter");
         if (!tree || !places || !splitter) return;  // not the layout this was made for
-        QHeaderView& header = *tree->header();
-        header.setStretchLastSection(false);
-        header.setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-        for (int column = SizeColumn; column < ColumnCount; ++column)
-            header.setSectionResizeMode(column, QHeaderView::ResizeToContents);
-
+        FollowContents(*tree->header());
         const int placesWidth = std::max(places->width(), places->sizeHintForColumn(0) + 2 * places->frameWidth());
         const int treeWidth = std::max(tree->width(), DetailWidth(*tree, OpeningEntries()));
         const int available = dialog_.screen()->availableGeometry().width();
