@@ -6,6 +6,7 @@
 #include "platform/TopLevelWindow.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 
 TForm2* Form2 = nullptr;
 
@@ -32,6 +33,15 @@ int TForm2::Width() const { return platform::OuterSize(this, kDesignedOuterSize)
 int TForm2::Height() const { return platform::OuterSize(this, kDesignedOuterSize).height(); }
 
 void TForm2::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->popup(event->globalPos()); }
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        Chiudi1Click();
+    else if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier)
+        platform::ToggleFullScreen(this);
+    else
+        QWidget::keyPressEvent(event);
+}
 
 void TForm2::Chiudi1Click() {
     platform::Application->Guard([this] { close(); });

@@ -23,6 +23,9 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Escape closes the desk screen as "Chiudi" does; F11 switches it between
+    // maximised and full screen.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 extern TForm2* Form2;

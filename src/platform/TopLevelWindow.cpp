@@ -35,8 +35,12 @@ void ShowMaximizedBeside(QWidget* window, const QWidget* reference) {
         if (window->isMaximized()) window->showNormal();
         window->move(target->availableGeometry().topLeft());
     }
-    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    window->setWindowState((window->windowState() | Qt::WindowMaximized) & ~Qt::WindowFullScreen);
     ShowInFront(window);
+}
+
+void ToggleFullScreen(QWidget* window) {
+    window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);
 }
 
 void ShowInFront(QWidget* window) {

@@ -16,9 +16,14 @@ void SetWindowColor(QWidget* window, const QColor& color);
 // size stands in.
 QSize OuterSize(const QWidget* window, const QSize& designedOuterSize);
 
-// Maximises the window on the monitor that shows `reference` and shows it,
-// bringing it to the front when it is already visible.
+// Maximises the window on the monitor that shows `reference` (out of full
+// screen, if it was) and shows it, bringing it to the front when it is
+// already visible.
 void ShowMaximizedBeside(QWidget* window, const QWidget* reference);
+
+// Switches the window between full screen (no frame, no panel) and the state
+// it had before.
+void ToggleFullScreen(QWidget* window);
 
 // Shows the window as it was before it was hidden or minimised, and brings it
 // to the front.
