@@ -55,11 +55,10 @@ inline constexpr quint32 kMaxPngChunks = 1000;
 // ICO: only the first entries of the directory are considered.
 inline constexpr int kMaxIcoEntries = 256;
 
-// Metafiles are rendered in a helper process held to these limits.
+// Metafiles are rendered in a helper process held to these limits; its
+// wall time and CPU time fit the decoding budget.
 inline constexpr qint64 kMaxMetafileBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 kMaxMetafileRenderPixels = 4096LL * 4096;
-inline constexpr int kMetafileTimeoutMs = 15000;
-inline constexpr int kMetafileCpuSeconds = 10;
 inline constexpr qint64 kMetafileAddressSpaceBytes = 2048LL * 1024 * 1024;
 
 } // namespace platform::pictures

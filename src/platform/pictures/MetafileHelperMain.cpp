@@ -2,12 +2,14 @@
 // its standard output (see MetafileReply.h). The metafile libraries turn
 // the records into SVG, which Qt SVG draws. It runs as a separate process,
 // under limits set by the program, because those libraries have a record of
-// memory-safety faults on hostile files.
+// memory-safety faults on hostile files. Before it reads anything it
+// confines itself to reading files and writing on its pipes.
 //
 // Usage: vellamora-metafile emf|wmf FILE TARGET_W TARGET_H MAX_PIXELS
 
 #include "MetafileFrame.h"
 #include "MetafileReply.h"
+#include "MetafileSandbox.h"
 #include "Scale.h"
 
 #include <QFile>
@@ -110,6 +112,12 @@ int main(int argc, char** argv)
     const QString path = QString::fromLocal8Bit(argv[2]);
     const QSize target(std::atoi(argv[3]), std::atoi(argv[4]));
     const qint64 maxPixels = std::atoll(argv[5]);
+
+    // First, while it is the only thread (Landlock confines the calling
+    // thread and those it starts). Where the kernel lacks a layer the other
+    // still holds, and the program's limits always do.
+    if (pp::ConfineToReading() != pp::kAllSandboxLayers)
+        std::fputs("vellamora-metafile: the kernel offers only part of the sandbox\n", stderr);
 
     // Drawing text needs a GUI application; nothing is shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");

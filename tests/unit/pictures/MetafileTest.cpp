@@ -5,8 +5,25 @@
 #include "platform/pictures/MetafileFrame.h"
 #include "platform/pictures/MetafileHelper.h"
 #include "platform/pictures/MetafileReply.h"
+#include "platform/pictures/MetafileSandbox.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
 #include <QtEndian>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -132,10 +149,29 @@ INSTANTIATE_TEST_SUITE_P(Table, MetafileDraws, testing::Values(
     DrawCase{"wmfPlain", false, false}),
     [](const testing::TestParamInfo<DrawCase>& i) { return i.param.name; });
 
+// A reply for a picture of `size` drawn as one pixel, as a shell's printf.
+std::string OnePixelReply(QSize size)
+{
+    std::string out = "printf '";
+    for (char c : pp::ReplyHeader(size, {1, 1}) + QByteArray("abcd", 4)) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "\\%03o", unsigned(quint8(c)));
+        out += octal;
+    }
+    return out + "'";
+}
+
+QString WriteScript(TestFiles& files, const std::string& body)
+{
+    const QString helper = files.write("helper.sh", QByteArray("#!/bin/sh\n") + body.c_str() + "\n");
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return helper;
+}
+
 // Helpers that misbehave: whatever they do, the decode fails cleanly.
 struct FakeHelper {
     const char* name;
-    const char* script;
+    std::string script;
 };
 
 void PrintTo(const FakeHelper& c, std::ostream* os) { *os << c.name; }
@@ -144,9 +180,7 @@ class MetafileBadHelper : public MetafileDecode, public testing::WithParamInterf
 
 TEST_P(MetafileBadHelper, FailsCleanly)
 {
-    const QString helper = files.write("helper.sh", QByteArray("#!/bin/sh\n") + GetParam().script);
-    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    pp::SetMetafileHelperPath(helper);
+    pp::SetMetafileHelperPath(WriteScript(files, GetParam().script));
     const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
     EXPECT_THROW(pp::DecodeEmf(path, {}), platform::Error);
 }
@@ -158,23 +192,23 @@ INSTANTIATE_TEST_SUITE_P(Table, MetafileBadHelper, testing::Values(
     FakeHelper{"exitsNonZero", "exit 3"},
     FakeHelper{"nothing", "exit 0"},
     // A 1 x 1 picture promised, 2 of its 4 bytes sent.
-    FakeHelper{"shortPixels", "printf 'VMF1\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0ab'"},
+    FakeHelper{"shortPixels", OnePixelReply({100, 100}).substr(0, 8 + 4 * 22) + "'"},
     // A whole reply, then more.
-    FakeHelper{"tooMuch", "printf 'VMF1\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0abcdefgh'"},
+    FakeHelper{"tooMuch", OnePixelReply({100, 100}) + "; printf 'efgh'"},
     // A whole reply, but the helper reports failure.
-    FakeHelper{"replyThenFailure", "printf 'VMF1\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0abcd'; exit 1"}),
+    FakeHelper{"replyThenFailure", OnePixelReply({100, 100}) + "; exit 1"},
+    // A whole reply for a picture of another size than the file's frame.
+    FakeHelper{"otherSize", OnePixelReply({65535, 65535})}),
     [](const testing::TestParamInfo<FakeHelper>& i) { return i.param.name; });
 
 TEST_F(MetafileDecode, AWellFormedReplyIsAccepted)
 {
     // The same script as above, exiting 0: the check that the others fail
     // for what they do wrong, not for being scripts.
-    const QString helper = files.write("helper.sh", "#!/bin/sh\nprintf 'VMF1\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0\\001\\0\\0\\0abcd'\n");
-    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    pp::SetMetafileHelperPath(helper);
+    pp::SetMetafileHelperPath(WriteScript(files, OnePixelReply({100, 100})));
     const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
     const pp::Decoded d = pp::DecodeEmf(path, {});
-    EXPECT_EQ(d.size, QSize(1, 1));
+    EXPECT_EQ(d.size, QSize(100, 100));
     EXPECT_EQ(d.image.size(), QSize(1, 1));
 }
 
@@ -183,6 +217,285 @@ TEST_F(MetafileDecode, MissingHelperFailsCleanly)
     pp::SetMetafileHelperPath(QStringLiteral("/nonexistent/vellamora-metafile"));
     const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
     EXPECT_THROW(pp::DecodeEmf(path, {}), platform::Error);
+}
+
+// ---- Isolation: the sandbox, the process group, the budget ----
+
+// Ids of the live processes whose command line is exactly `sleep marker`
+// (a process that has ended and not been reaped has an empty one).
+std::vector<pid_t> Sleepers(const QString& marker)
+{
+    std::vector<pid_t> found;
+    const QByteArray wanted = QByteArray("sleep") + '\0' + marker.toLatin1() + '\0';
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const pid_t pid = pid_t(entry.toInt(&isPid));
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (isPid && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == wanted)
+            found.push_back(pid);
+    }
+    return found;
+}
+
+// Whether none is left, given a moment for a killed one to end.
+bool NoSleeperLeft(const QString& marker)
+{
+    const QDeadlineTimer patience(5000);
+    while (!Sleepers(marker).empty() && !patience.hasExpired())
+        QThread::msleep(20);
+    const std::vector<pid_t> left = Sleepers(marker);
+    for (pid_t pid : left)
+        ::kill(pid, SIGKILL);
+    return left.empty();
+}
+
+// A sleep long enough to outlive any decode, told apart from any other by
+// its fractional part.
+QString UniqueSleep()
+{
+    static int count = 0;
+    return QStringLiteral("30.%1%2").arg(QCoreApplication::applicationPid()).arg(++count, 3, 10, QChar('0'));
+}
+
+struct StandIn {
+    const char* name;
+    // MARK: a duration for sleep that marks the processes it starts; DIR: a
+    // folder whose files it must not change; REPLY: a good reply.
+    const char* script;
+    bool shows;          // it replies well, for a 100 x 100 picture
+    bool needsLandlock;  // only Landlock keeps it from writing
+};
+
+void PrintTo(const StandIn& c, std::ostream* os) { *os << c.name; }
+
+class MetafileStandIn : public MetafileDecode, public testing::WithParamInterface<StandIn> {};
+
+// A budget smaller than the program's, for tests that reach it.
+pp::DecodeRequest WithBudget(int ms)
+{
+    pp::DecodeRequest request;
+    request.budgetMs = ms;
+    return request;
+}
+
+TEST_P(MetafileStandIn, EndsWithTheCallAndChangesNoFile)
+{
+    const StandIn& c = GetParam();
+    if (c.needsLandlock && pp::LandlockAbi() < 1)
+        GTEST_SKIP() << "the kernel has no Landlock";
+    QTemporaryDir home;
+    const QString dir = home.path();
+    for (const char* name : {"victim", "other"}) {
+        QFile f(dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    const QString marker = UniqueSleep();
+    const QString reply = QString::fromStdString(OnePixelReply({100, 100}));
+    pp::SetMetafileHelperPath(WriteScript(
+        files, QString::fromLatin1(c.script)
+                   .replace("MARK", marker)
+                   .replace("DIR", dir)
+                   .replace("REPLY", reply)
+                   .toStdString()));
+    const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
+
+    if (c.shows)
+        EXPECT_EQ(pp::DecodeEmf(path, WithBudget(1000)).size, QSize(100, 100));
+    else
+        EXPECT_THROW(pp::DecodeEmf(path, WithBudget(1000)), platform::Error);
+
+    EXPECT_TRUE(NoSleeperLeft(marker));
+    const auto all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(dir).entryList(all).join(' ').toStdString(), "other victim");
+    for (const char* name : {"victim", "other"}) {
+        QFile f(dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "keep") << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MetafileStandIn, testing::Values(
+    StandIn{"forksThenFails", "sleep MARK & exit 3", false, false},
+    StandIn{"forksThenHangs", "sleep MARK & sleep MARK", false, false},
+    StandIn{"forksThenReplies", "sleep MARK & REPLY", true, false},
+    StandIn{"forksAndDetaches", "(sleep MARK &) ; exit 3", false, false},
+    StandIn{"burnsPastTheBudget", "while :; do :; done", false, false},
+    StandIn{"writesIntoTheFolder",
+            "rm -f DIR/other; mkdir DIR/sub; ln -s victim DIR/link; : > DIR/victim; "
+            "echo x >> DIR/victim; echo x > DIR/new; exit 0",
+            false, true}),
+    [](const testing::TestParamInfo<StandIn>& i) { return i.param.name; });
+
+// The sandbox itself, in a child process of its own (re-executed, so that
+// no other thread of the test shares it).
+struct SandboxCase {
+    const char* name;
+    unsigned layers;
+    bool refusesFork;  // Landlock leaves fork alone; the seccomp filter does not
+};
+
+void PrintTo(const SandboxCase& c, std::ostream* os) { *os << c.name; }
+
+class MetafileSandbox : public testing::TestWithParam<SandboxCase> {};
+
+bool Refused(int result, const char* what)
+{
+    if (result != -1 || (errno != EACCES && errno != EPERM)) {
+        std::fprintf(stderr, "%s: not refused (%d, %s)\n", what, result, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// What a confined process tries; the number of its failures.
+int Probe(const std::string& dir, bool refusesFork)
+{
+    int failures = 0;
+    const std::string victim = dir + "/victim";
+    failures += !Refused(open((dir + "/new").c_str(), O_WRONLY | O_CREAT, 0600), "create");
+    failures += !Refused(open(victim.c_str(), O_WRONLY | O_TRUNC), "truncate");
+    failures += !Refused(open(victim.c_str(), O_RDWR), "open for writing");
+    failures += !Refused(unlink(victim.c_str()), "unlink");
+    failures += !Refused(rename(victim.c_str(), (dir + "/moved").c_str()), "rename");
+    failures += !Refused(mkdir((dir + "/sub").c_str(), 0700), "mkdir");
+    // Were it to run, /bin/false would end the child with a failure.
+    char* const argv[] = {const_cast<char*>("false"), nullptr};
+    failures += !Refused(execv("/bin/false", argv), "execv");
+    if (refusesFork) {
+        const pid_t pid = fork();
+        if (pid == 0)
+            _exit(0);
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+        failures += !Refused(pid, "fork");
+    }
+    // Reading, and threads, still work.
+    char text[5] = {};
+    const int fd = open(victim.c_str(), O_RDONLY);
+    if (fd < 0 || read(fd, text, 4) != 4 || std::strcmp(text, "keep") != 0) {
+        std::fprintf(stderr, "reading failed\n");
+        ++failures;
+    }
+    bool ran = false;
+    std::thread([&] { ran = true; }).join();
+    failures += !ran;
+    return failures;
+}
+
+TEST_P(MetafileSandbox, RefusesChangesAndProgramsButReads)
+{
+    const SandboxCase& c = GetParam();
+    if ((c.layers & pp::kLandlockLayer) && pp::LandlockAbi() < 1)
+        GTEST_SKIP() << "the kernel has no Landlock";
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("victim"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    const std::string path = dir.path().toStdString();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const unsigned applied = pp::ConfineToReading(c.layers);
+            if (applied != c.layers)
+                std::fprintf(stderr, "layers applied: %u\n", applied);
+            _exit(applied == c.layers && Probe(path, c.refusesFork) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    QFile f(dir.filePath("victim"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "keep");
+    const auto all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(dir.path()).entryList(all).join(' ').toStdString(), "victim");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MetafileSandbox, testing::Values(
+    SandboxCase{"both", pp::kAllSandboxLayers, true},
+    SandboxCase{"landlockAlone", pp::kLandlockLayer, false},
+    SandboxCase{"seccompAlone", pp::kSeccompLayer, true}),
+    [](const testing::TestParamInfo<SandboxCase>& i) { return i.param.name; });
+
+// An EMF of a million rectangles: far more than the budget takes to draw.
+QByteArray MillionsOfRecords()
+{
+    constexpr int kRecords = 1000000;
+    const QByteArray small = pm::Emf({200, 200}, Qt::white, Qt::red);
+    const int eof = int(small.size()) - 20;  // EMR_EOF is the last record
+    QByteArray rectangle(24, '\0');
+    const quint32 words[6] = {43, 24, 10, 10, 150, 150};  // EMR_RECTANGLE
+    for (int i = 0; i < 6; ++i)
+        qToLittleEndian<quint32>(words[i], rectangle.data() + 4 * i);
+    QByteArray emf = small.left(eof);
+    emf.reserve(small.size() + qsizetype(kRecords) * rectangle.size());
+    for (int i = 0; i < kRecords; ++i)
+        emf += rectangle;
+    emf += small.mid(eof);
+    qToLittleEndian<quint32>(quint32(emf.size()), emf.data() + 48);  // nBytes
+    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(emf.constData() + 52) + kRecords,
+                             emf.data() + 52);  // nRecords
+    return emf;
+}
+
+TEST_F(MetafileDecode, MillionsOfRecordsStopAtTheBudget)
+{
+    const QString path = files.write("records.emf", MillionsOfRecords());
+    EXPECT_THROW(pp::DecodeEmf(path, WithBudget(1000)), platform::Error);
+    // The same budget lets an ordinary metafile through.
+    const QString small = files.write("rect.emf", pm::Emf({200, 200}, Qt::white, Qt::red));
+    EXPECT_EQ(pp::DecodeEmf(small, WithBudget(1000)).size, QSize(200, 200));
+}
+
+// A 100-byte placeable WMF whose frame claims 65535 x 65535 pixels.
+QByteArray HugeFrameWmf()
+{
+    QByteArray wmf = pm::Wmf({100, 100}, Qt::white, Qt::red, true);
+    const qint16 bounds[4] = {-32768, -32768, 32767, 32767};  // left, top, right, bottom
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian<qint16>(bounds[i], wmf.data() + 6 + 2 * i);
+    quint16 sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum ^= qFromLittleEndian<quint16>(wmf.constData() + 2 * i);
+    qToLittleEndian<quint16>(sum, wmf.data() + 20);
+    return wmf;
+}
+
+long ResidentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST_F(MetafileDecode, AHugeFrameCostsOnlyItsBoundedDrawing)
+{
+    const QString path = files.write("huge.wmf", HugeFrameWmf());
+    const pp::Decoded d = pp::DecodeWmf(path, {});
+    EXPECT_EQ(d.size, QSize(65535, 65535));
+    EXPECT_EQ(d.image.width(), d.image.height());
+    EXPECT_LE(d.image.width(), 4096);
+    EXPECT_LE(d.image.sizeInBytes(), pp::kMaxMetafileRenderPixels * 4);
+
+    // Reading the reply holds the drawing and nothing as large besides:
+    // measured in a fresh process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const long before = ResidentKb();
+            const qint64 drawing = pp::DecodeWmf(path, {}).image.sizeInBytes();
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const qint64 extra = (qint64(usage.ru_maxrss) - before) * 1024;
+            std::fprintf(stderr, "drawing %lld bytes, peak extra %lld bytes\n",
+                         static_cast<long long>(drawing), static_cast<long long>(extra));
+            _exit(extra <= drawing + drawing / 4 && extra <= pp::kMaxDecodedBytes ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
