@@ -66,6 +66,9 @@ Picture LoadPicture(const QString& path, const QSize& maxDisplay) {
     LastPicture& last = Last();
     if (CanReuse(last.stamp, last.decodedFor, stamp, maxDisplay)) return last.picture;
 
+    // The picture kept from last time goes first: one picture's decode has
+    // the memory bound to itself.
+    last = LastPicture{};
     pictures::DecodeRequest request;
     request.maxDisplay = maxDisplay;
     pictures::Decoded decoded = decode(path, request);

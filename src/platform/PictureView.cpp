@@ -22,6 +22,7 @@ void PictureView::SetPicture(const Picture& picture) {
     picture_ = picture;
     source_.clear();
     scaled_ = QImage();
+    askedFor_ = QSize();
     update();
 }
 
@@ -56,12 +57,18 @@ QRect PictureView::TargetRect() const {
 void PictureView::EnsureResolution(const QSize& deviceSize) {
     // A picture decoded at a reduced scale that must now show larger than
     // that scale is decoded again for the new size (never above its own).
+    // The decoders keep within their bounds by decoding smaller than asked
+    // where they must, so what comes back for a size is all there is: it is
+    // asked for once.
     const QSize have = picture_.image.size();
     if (source_.isEmpty() || have == picture_.size) return;
     if (deviceSize.width() <= have.width() && deviceSize.height() <= have.height()) return;
+    if (deviceSize.width() <= askedFor_.width() && deviceSize.height() <= askedFor_.height()) return;
+    askedFor_ = deviceSize.expandedTo(askedFor_);
     try {
         Picture sharper = LoadPicture(source_, deviceSize.expandedTo(have));
-        if (!sharper.isNull() && sharper.size == picture_.size) {
+        if (!sharper.isNull() && sharper.size == picture_.size &&
+            sharper.image.width() > have.width()) {
             picture_ = sharper;
             scaled_ = QImage();
         }
@@ -70,15 +77,42 @@ void PictureView::EnsureResolution(const QSize& deviceSize) {
     }
 }
 
-const QImage& PictureView::ScaledFor(const QSize& deviceSize) {
-    // Scaling a large picture costs far more than a blit: do it once per
-    // size, with Qt's area-averaging smooth scale, so a repaint is a blit.
-    if (scaled_.size() != deviceSize) {
+namespace {
+
+// The part `part` of the picture `image` shown at `deviceSize`. Only that
+// part is ever made: a picture at its own size may claim far more than the
+// screen, and only what the view shows needs pixels.
+QImage ScaledPart(const QImage& image, const QSize& deviceSize, const QRect& part) {
+    if (part == QRect(QPoint(0, 0), deviceSize)) {
+        // All of it shows: Qt's area-averaging smooth scale, once per size.
+        return image.size() == deviceSize
+                   ? image
+                   : image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (image.size() == deviceSize) return image.copy(part);
+    QImage out(part.size(), image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    out.fill(Qt::transparent);
+    const qreal sx = qreal(image.width()) / deviceSize.width();
+    const qreal sy = qreal(image.height()) / deviceSize.height();
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(part.size())), image,
+                      QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy));
+    return out;
+}
+
+} // namespace
+
+const QImage& PictureView::ScaledFor(const QSize& deviceSize, const QRect& part) {
+    // Scaling costs far more than a blit: done once per size and part, so a
+    // repaint is a blit.
+    if (scaled_.isNull() || scaledFor_ != deviceSize || scaledPart_ != part) {
         EnsureResolution(deviceSize);
-        scaled_ = picture_.image.size() == deviceSize
-                      ? picture_.image
-                      : picture_.image.scaled(deviceSize, Qt::IgnoreAspectRatio,
-                                              Qt::SmoothTransformation);
+        scaled_ = ScaledPart(picture_.image, deviceSize, part);
+        scaledFor_ = deviceSize;
+        scaledPart_ = part;
     }
     return scaled_;
 }
@@ -86,20 +120,27 @@ const QImage& PictureView::ScaledFor(const QSize& deviceSize) {
 void PictureView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect target = picture_.isNull() ? QRect() : TargetRect();
-    if (target.isEmpty()) {
+    const QRect visible = target & rect();
+    if (visible.isEmpty()) {
         painter.fillRect(event->rect(), palette().window());
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    ScaledFor((QSizeF(target.size()) * ratio).toSize());
+    const QSize deviceSize = (QSizeF(target.size()) * ratio).toSize();
+    const QRect part =
+        QRectF(QPointF(visible.topLeft() - target.topLeft()) * ratio, QSizeF(visible.size()) * ratio)
+            .toAlignedRect() &
+        QRect(QPoint(0, 0), deviceSize);
+    ScaledFor(deviceSize, part);
     // Under a picture with transparent parts the colour is needed too.
-    const QRegion background = scaled_.hasAlphaChannel()
+    const QRegion background = scaled_.hasAlphaChannel() || scaled_.isNull()
                                    ? QRegion(event->rect())
-                                   : QRegion(event->rect()) - QRegion(target);
+                                   : QRegion(event->rect()) - QRegion(visible);
     for (const QRect& r : background) painter.fillRect(r, palette().window());
+    if (scaled_.isNull()) return;
     // Tagged with the screen's ratio (once per copy), it maps pixel for pixel.
     if (scaled_.devicePixelRatio() != ratio) scaled_.setDevicePixelRatio(ratio);
-    painter.drawImage(target.topLeft(), scaled_);
+    painter.drawImage(QPointF(target.topLeft()) + QPointF(part.topLeft()) / ratio, scaled_);
 }
 
 void PictureView::mouseReleaseEvent(QMouseEvent* event) {

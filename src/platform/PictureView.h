@@ -1,6 +1,7 @@
 #pragma once
 // The picture view: draws its picture into the rectangle that the placement
-// rule gives for its current size, from a copy scaled once per size.
+// rule gives for its current size, from a copy of the part that shows,
+// scaled once per size.
 
 #include "PictureLoader.h"
 
@@ -41,14 +42,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    const QImage& ScaledFor(const QSize& deviceSize);
+    // The part `part` (device pixels) of the picture shown at deviceSize.
+    const QImage& ScaledFor(const QSize& deviceSize, const QRect& part);
     void EnsureResolution(const QSize& deviceSize);
 
     Picture picture_;
     QString source_;  // the file the picture came from, to decode it again larger
     bool stretch_ = false;
     bool proportional_ = false;
-    QImage scaled_;
+    QImage scaled_;      // the part that shows, ready to blit
+    QSize scaledFor_;    // the device size scaled_ was made for
+    QRect scaledPart_;   // and the part of it
+    QSize askedFor_;     // the largest size already decoded again for
     QString pictureFile_;
 };
 

@@ -5,6 +5,7 @@
 // does (a crash, an exhausted heap), and one measurement does not see
 // another's.
 
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -21,8 +22,26 @@ struct ChildResult {
     qint64 extraBytes = 0;
 };
 
+inline void LimitAddressSpace(qint64 headroomBytes)
+{
+    unsigned long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    if (pages == 0)
+        return;
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(headroomBytes);
+    const rlimit r{limit, limit};
+    setrlimit(RLIMIT_AS, &r);
+}
+
 inline ChildResult RunInChild(const std::function<int()>& work, int timeLimitSeconds = 60)
 {
+    // Qt's pool threads do not follow a fork, and the child would wait for
+    // them forever: the pool is emptied first, and starts afresh there.
+    QThreadPool::globalInstance()->waitForDone();
     int fds[2];
     if (pipe(fds) != 0)
         return {};
@@ -30,6 +49,9 @@ inline ChildResult RunInChild(const std::function<int()>& work, int timeLimitSec
     if (pid == 0) {
         close(fds[0]);
         alarm(unsigned(timeLimitSeconds));  // a hang ends as a crash
+        // A runaway allocation fails in the child instead of taking the
+        // machine's memory: room for several times the bound, no more.
+        LimitAddressSpace(4LL << 30);
         // Memory the parent freed but kept would be reused unseen: give it
         // back, then start the peak afresh from the size that is left.
         malloc_trim(0);

@@ -1,11 +1,13 @@
 // The loader's dispatch and its reuse of an unchanged file, and the picture
 // view decoding again when it must show a reduced picture larger.
 
+#include "ChildPeak.h"
 #include "PictureMaker.h"
 #include "TestFiles.h"
 #include "platform/Error.h"
 #include "platform/PictureLoader.h"
 #include "platform/PictureView.h"
+#include "platform/pictures/Limits.h"
 #include "platform/pictures/MetafileHelper.h"
 
 #include <QDateTime>
@@ -222,5 +224,82 @@ INSTANTIATE_TEST_SUITE_P(Table, ViewPaint, testing::Values(
     PaintCase{"opaquePicture", false, true}, PaintCase{"transparentPixel", true, true},
     PaintCase{"noPicture", false, false}),
     [](const testing::TestParamInfo<PaintCase>& i) { return i.param.name; });
+
+TEST(PictureView, LargerThanTheViewItShowsItsTopLeftPart)
+{
+    // At full resolution, and decoded at half: the part that shows is the
+    // same either way.
+    for (const QSize decoded : {QSize(300, 200), QSize(150, 100)}) {
+        platform::PictureView view;
+        view.resize(200, 150);
+        view.SetPicture({pm::Quadrants(decoded), QSize(300, 200)});
+        const QImage shot = view.grab().toImage();
+        EXPECT_EQ(shot.pixel(10, 10), 0xffff0000u) << decoded;
+        EXPECT_EQ(shot.pixel(190, 10), 0xff00ff00u) << decoded;
+        EXPECT_EQ(shot.pixel(10, 140), 0xff0000ffu) << decoded;
+        EXPECT_EQ(shot.pixel(190, 140), 0xffffffffu) << decoded;
+    }
+}
+
+// A picture whose own size is huge, shown at its own size in a small view,
+// costs the part that shows, not the size it claims; each case is painted
+// in a child process whose peak memory is measured.
+struct HugeCase {
+    const char* name;
+    std::function<void(platform::PictureView&, TestFiles&)> load;
+    std::function<bool(const QImage&)> shows;
+    qint64 maxExtraBytes;
+};
+
+void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
+
+class HugeOwnSize : public testing::TestWithParam<HugeCase> {};
+
+// The view shows only the top-left of the red quadrant.
+bool AllRed(const QImage& shot)
+{
+    return shot.pixel(0, 0) == 0xffff0000u && shot.pixel(399, 299) == 0xffff0000u;
+}
+
+TEST_P(HugeOwnSize, PaintsOnlyThePartThatShows)
+{
+    TestFiles files;
+    platform::PictureView view;
+    view.resize(400, 300);
+    GetParam().load(view, files);
+    ASSERT_FALSE(view.GetPicture().isNull());
+    const ChildResult r = RunInChild([&] {
+        const QImage shot = view.grab().toImage();
+        return shot.size() == QSize(400, 300) && GetParam().shows(shot) ? 0 : 1;
+    });
+    ASSERT_TRUE(r.exited) << "the paint crashed";
+    EXPECT_EQ(r.code, 0) << "the top-left part is not what shows";
+    EXPECT_LT(r.extraBytes, GetParam().maxExtraBytes) << (r.extraBytes >> 20) << " MB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HugeOwnSize, testing::Values(
+    HugeCase{"reducedCopyOfAGiant",
+             [](platform::PictureView& v, TestFiles&) {
+                 v.SetPicture({pm::Quadrants({200, 200}), QSize(16000, 16000)});
+             },
+             AllRed, 64LL << 20},
+    HugeCase{"metafileFrameAtItsLimit",
+             [](platform::PictureView& v, TestFiles&) {
+                 v.SetPicture({pm::Quadrants({1024, 1024}), QSize(65535, 65535)});
+             },
+             AllRed, 64LL << 20},
+    // Decoded again for its own size, within the bound.
+    HugeCase{"jpegClaimingAGiantSize",
+             [](platform::PictureView& v, TestFiles& files) {
+                 QByteArray jpeg = pm::Jpeg(pm::Quadrants({16, 16}), {100});
+                 const qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+                 jpeg[sof + 5] = char(16000 >> 8), jpeg[sof + 6] = char(16000 & 0xff);
+                 jpeg[sof + 7] = char(16000 >> 8), jpeg[sof + 8] = char(16000 & 0xff);
+                 v.LoadFromFile(files.write("giant.jpg", jpeg));
+             },
+             // Its data is 16 x 16 quadrants at the top-left corner.
+             [](const QImage& shot) { return qRed(shot.pixel(3, 3)) > 200 && qGreen(shot.pixel(3, 3)) < 50; },
+             platform::pictures::kMaxPictureMemoryBytes}),
+    [](const testing::TestParamInfo<HugeCase>& i) { return i.param.name; });
 
 } // namespace
