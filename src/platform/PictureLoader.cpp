@@ -44,6 +44,8 @@ QString PictureExtension(const QString& path) {
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
+bool IsPictureFileName(const QString& path) { return DecoderFor(PictureExtension(path)) != nullptr; }
+
 bool CanReuse(const FileStamp& decoded, const QSize& decodedFor, const FileStamp& now,
               const QSize& wanted) {
     if (decoded.size < 0 || !(decoded == now)) return false;

@@ -15,6 +15,8 @@ struct Picture {
 
 // The text after the last "." of the file name, without the dot.
 QString PictureExtension(const QString& path);
+// Whether the file name's extension is one a decoder is chosen for.
+bool IsPictureFileName(const QString& path);
 
 // Loads the picture; maxDisplay is the largest size, in device pixels, at
 // which it can be shown (empty: its own size). Throws platform::Error.
