@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 #include <QThread>
 #include <QtEndian>
 
@@ -22,6 +23,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -416,6 +418,43 @@ INSTANTIATE_TEST_SUITE_P(Table, MetafileSandbox, testing::Values(
     SandboxCase{"landlockAlone", pp::kLandlockLayer, false},
     SandboxCase{"seccompAlone", pp::kSeccompLayer, true}),
     [](const testing::TestParamInfo<SandboxCase>& i) { return i.param.name; });
+
+// A field of /proc/PID/status, such as "Seccomp".
+QByteArray StatusField(qint64 pid, const QByteArray& name)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return QByteArray();
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed();
+    return QByteArray();
+}
+
+TEST_F(MetafileDecode, TheHelperIsConfinedBeforeItOpensTheFile)
+{
+    // The helper is handed a fifo: opening it waits for a writer, so the
+    // helper is seen at that moment, then given a real file to draw.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("picture.emf");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess helper;
+    helper.start(QStringLiteral(VELLAMORA_METAFILE_HELPER), {"emf", fifo, "0", "0", "100000"});
+    ASSERT_TRUE(helper.waitForStarted());
+    const QDeadlineTimer patience(10000);
+    while (StatusField(helper.processId(), "Seccomp") != "2" && !patience.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(StatusField(helper.processId(), "Seccomp"), "2");  // a filter in force
+    EXPECT_EQ(StatusField(helper.processId(), "NoNewPrivs"), "1");
+
+    QFile writer(fifo);
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.write(pm::Emf({40, 20}, Qt::white, Qt::red));
+    writer.close();
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    EXPECT_EQ(helper.exitCode(), 0);
+    EXPECT_EQ(helper.readAllStandardOutput().left(20), pp::ReplyHeader({40, 20}, {40, 20}));
+}
 
 // An EMF of a million rectangles: far more than the budget takes to draw.
 QByteArray MillionsOfRecords()
