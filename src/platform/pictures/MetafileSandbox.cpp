@@ -269,15 +269,18 @@ void RefuseChangingFiles(Filter& f)
 #endif
     for (long nr : {
 #ifdef SYS_creat
-             long(SYS_creat), long(SYS_unlink), long(SYS_rename), long(SYS_mkdir),
-             long(SYS_rmdir), long(SYS_link), long(SYS_symlink), long(SYS_mknod),
-             long(SYS_chmod), long(SYS_chown), long(SYS_lchown), long(SYS_utime),
-             long(SYS_utimes),
+             // The older calls, which newer architectures (aarch64) lack.
+             long(SYS_creat), long(SYS_unlink), long(SYS_rename), long(SYS_renameat),
+             long(SYS_mkdir), long(SYS_rmdir), long(SYS_link), long(SYS_symlink),
+             long(SYS_mknod), long(SYS_chmod), long(SYS_chown), long(SYS_lchown),
+             long(SYS_utime), long(SYS_utimes),
 #endif
-             long(SYS_unlinkat), long(SYS_renameat), long(SYS_renameat2), long(SYS_mkdirat),
-             long(SYS_linkat), long(SYS_symlinkat), long(SYS_mknodat), long(SYS_fchmodat),
-             long(SYS_fchownat), long(SYS_utimensat), long(SYS_truncate), long(SYS_ftruncate),
-             long(SYS_fallocate)})
+#ifdef SYS_fchmodat2
+             long(SYS_fchmodat2),
+#endif
+             long(SYS_unlinkat), long(SYS_renameat2), long(SYS_mkdirat), long(SYS_linkat),
+             long(SYS_symlinkat), long(SYS_mknodat), long(SYS_fchmodat), long(SYS_fchownat),
+             long(SYS_utimensat), long(SYS_truncate), long(SYS_ftruncate), long(SYS_fallocate)})
         f.refuse(nr, EACCES);
 }
 
