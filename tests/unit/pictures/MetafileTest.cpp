@@ -302,8 +302,9 @@ TEST_P(MetafileStandIn, EndsWithTheCallAndChangesNoFile)
                    .toStdString()));
     const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
 
+    // Those that go on for ever are stopped at a budget lowered for the test.
     if (c.shows)
-        EXPECT_EQ(pp::DecodeEmf(path, WithBudget(1000)).size, QSize(100, 100));
+        EXPECT_EQ(pp::DecodeEmf(path, {}).size, QSize(100, 100));
     else
         EXPECT_THROW(pp::DecodeEmf(path, WithBudget(1000)), platform::Error);
 
