@@ -75,13 +75,15 @@ start_desktop() {  # start_desktop [WIDTHxHEIGHT]
 }
 
 # start_program FOLDER [SETTINGS-TEXT]: copies the program into FOLDER, with
-# its settings file beside it, and starts it there as the working folder.
+# its settings file beside it, and starts it there as the working folder,
+# with the arguments in E2E_PROGRAM_ARGS.
+E2E_PROGRAM_ARGS=()
 start_program() {
     local folder=$1
     mkdir -p "$folder"
     cp "$E2E_PROGRAM" "$folder/vellamora"
     [ $# -lt 2 ] || printf '%s' "$2" > "$folder/vellamora.ini"
-    (cd "$folder" && exec ./vellamora >"$E2E_WORK/program.log" 2>&1) &
+    (cd "$folder" && exec ./vellamora "${E2E_PROGRAM_ARGS[@]}" >"$E2E_WORK/program.log" 2>&1) &
     E2E_PROGRAM_PID=$!
     E2E_PIDS+=($E2E_PROGRAM_PID)
 }
