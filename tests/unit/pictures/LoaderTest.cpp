@@ -247,7 +247,7 @@ TEST(PictureView, LargerThanTheViewItShowsItsTopLeftPart)
 struct HugeCase {
     const char* name;
     std::function<void(platform::PictureView&, TestFiles&)> load;
-    std::function<bool(const QImage&)> shows;
+    std::function<bool(const QImage& shot, const QImage& decoded)> shows;
     qint64 maxExtraBytes;
 };
 
@@ -256,7 +256,7 @@ void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
 class HugeOwnSize : public testing::TestWithParam<HugeCase> {};
 
 // The view shows only the top-left of the red quadrant.
-bool AllRed(const QImage& shot)
+bool AllRed(const QImage& shot, const QImage&)
 {
     return shot.pixel(0, 0) == 0xffff0000u && shot.pixel(399, 299) == 0xffff0000u;
 }
@@ -270,7 +270,9 @@ TEST_P(HugeOwnSize, PaintsOnlyThePartThatShows)
     ASSERT_FALSE(view.GetPicture().isNull());
     const ChildResult r = RunInChild([&] {
         const QImage shot = view.grab().toImage();
-        return shot.size() == QSize(400, 300) && GetParam().shows(shot) ? 0 : 1;
+        return shot.size() == QSize(400, 300) && GetParam().shows(shot, view.GetPicture().image)
+                   ? 0
+                   : 1;
     });
     ASSERT_TRUE(r.exited) << "the paint crashed";
     EXPECT_EQ(r.code, 0) << "the top-left part is not what shows";
@@ -288,6 +290,22 @@ INSTANTIATE_TEST_SUITE_P(Table, HugeOwnSize, testing::Values(
                  v.SetPicture({pm::Quadrants({1024, 1024}), QSize(65535, 65535)});
              },
              AllRed, 64LL << 20},
+    // Drawn by the helper at its limit, its frame 65535 pixels a side.
+    HugeCase{"wmfWithAGiantFrame",
+             [](platform::PictureView& v, TestFiles& files) {
+                 platform::pictures::SetMetafileHelperPath(QStringLiteral(VELLAMORA_METAFILE_HELPER));
+                 v.LoadFromFile(files.write("giant.wmf", QByteArray::fromHex(
+                     "d7cdc69a000000800080ff7fff7f6000000000007157"
+                     "010009000003280000000100070000000000"
+                     "050000000b0200800080" "050000000c02ff7fff7f"
+                     "07000000fc020000000000ff0000" "040000002d010000"
+                     "070000001b04ff7fff7f00800080" "030000000000")));
+             },
+             // The top-left of what the helper drew, enlarged.
+             [](const QImage& shot, const QImage& decoded) {
+                 return shot.pixel(200, 150) == decoded.pixel(12, 9);
+             },
+             platform::pictures::kMaxPictureMemoryBytes},
     // Decoded again for its own size, within the bound.
     HugeCase{"jpegClaimingAGiantSize",
              [](platform::PictureView& v, TestFiles& files) {
@@ -298,7 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Table, HugeOwnSize, testing::Values(
                  v.LoadFromFile(files.write("giant.jpg", jpeg));
              },
              // Its data is 16 x 16 quadrants at the top-left corner.
-             [](const QImage& shot) { return qRed(shot.pixel(3, 3)) > 200 && qGreen(shot.pixel(3, 3)) < 50; },
+             [](const QImage& shot, const QImage&) {
+                 return qRed(shot.pixel(3, 3)) > 200 && qGreen(shot.pixel(3, 3)) < 50;
+             },
              platform::pictures::kMaxPictureMemoryBytes}),
     [](const testing::TestParamInfo<HugeCase>& i) { return i.param.name; });
 
