@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <algorithm>
@@ -158,7 +159,17 @@ QString MetafileHelperPath()
 {
     if (!HelperOverride().isEmpty())
         return HelperOverride();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kMetafileHelperName));
+    return MetafileHelperFor(QCoreApplication::applicationDirPath());
+}
+
+QString MetafileHelperFor(const QString& programFolder)
+{
+    const QDir programs(programFolder);
+    const QString beside = programs.filePath(QLatin1String(kMetafileHelperName));
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(programs.filePath(QLatin1String(VELLAMORA_HELPER_FROM_BIN "/") +
+                                             QLatin1String(kMetafileHelperName)));
 }
 
 void SetMetafileHelperPath(const QString& path) { HelperOverride() = path; }

@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 
@@ -33,6 +35,26 @@ namespace pp = platform::pictures;
 namespace pm = picturemaker;
 
 namespace {
+
+// Beside the program in a build tree; installed, in libexec/vellamora beside
+// bin/, where Debian puts a program's private helpers.
+TEST(MetafileHelperPlace, BesideTheProgramElseInItsHelpersFolder)
+{
+    QTemporaryDir root;
+    const QDir prefix(root.path());
+    ASSERT_TRUE(prefix.mkpath("bin") && prefix.mkpath("libexec/vellamora"));
+    const QString installed = prefix.filePath("libexec/vellamora/vellamora-metafile");
+    EXPECT_EQ(pp::MetafileHelperFor(prefix.filePath("bin")), installed);
+
+    const QString beside = prefix.filePath("bin/vellamora-metafile");
+    QFile helper(beside);
+    ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
+    helper.close();
+    EXPECT_EQ(pp::MetafileHelperFor(prefix.filePath("bin")), installed)
+        << "a file beside that cannot run is no helper";
+    ASSERT_TRUE(helper.setPermissions(helper.permissions() | QFile::ExeOwner));
+    EXPECT_EQ(pp::MetafileHelperFor(prefix.filePath("bin")), beside);
+}
 
 TEST(MetafileFrame, EmfFrameAt96Ppi)
 {
