@@ -1,4 +1,4 @@
-// One libFuzzer target per decoder, chosen at build time by FUZZ_TARGET:
+// One libFuzzer target per decoder, chosen at build time by FUZZ_<FORMAT>:
 // the bytes are given to the decoder as the content of a file of its
 // extension. Errors are expected; crashes, leaks, hangs and sanitizer
 // reports are not.
@@ -21,13 +21,21 @@ namespace {
 
 [[maybe_unused]] pp::DecodeRequest RequestFor(size_t size)
 {
-    // Small bounds keep each input fast under the sanitizers; both a full
-    // decode and a reduced one are exercised.
+    // Small bounds keep most inputs fast under the sanitizers; the others
+    // run at the program's own bounds (the memory bound, the time budget),
+    // the only ones at which a decoder's own checks against them are
+    // reached. Each pair has a full-size decode and a reduced one, as the
+    // program asks for at its own size and for the screen.
     pp::DecodeRequest request;
-    request.maxBytes = 16LL << 20;
-    request.maxSourcePixels = 16LL << 20;
-    if (size % 2)
-        request.maxDisplay = QSize(64, 48);
+    if (size % 4 < 2) {
+        request.maxBytes = 16LL << 20;
+        request.maxSourcePixels = 16LL << 20;
+        request.budgetMs = 1000;
+        if (size % 2)
+            request.maxDisplay = QSize(64, 48);
+    } else if (size % 2) {
+        request.maxDisplay = QSize(1920, 1080);
+    }
     return request;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform::pictures {
@@ -38,12 +39,12 @@ Entry LargestEntry(const QByteArray& data)
             continue;
         const QByteArray blob = QByteArray::fromRawData(data.constData() + offset, qsizetype(size));
         const uchar* h = bytes + offset;
-        qint64 pixels = 0;
-        if (IsPng(blob))
-            pixels = qint64(qFromBigEndian<quint32>(h + 16)) * qFromBigEndian<quint32>(h + 20);
-        else
-            pixels = std::abs(qint64(qFromLittleEndian<qint32>(h + 4)))
-                     * (std::abs(qint64(qFromLittleEndian<qint32>(h + 8))) / 2);
+        // Each side is at most 2^31 (PNG's own limit), so the product fits.
+        const auto side = [](qint64 v) { return std::min<qint64>(std::abs(v), 0x7fffffff); };
+        const qint64 pixels =
+            IsPng(blob) ? side(qFromBigEndian<quint32>(h + 16)) * side(qFromBigEndian<quint32>(h + 20))
+                        : side(qFromLittleEndian<qint32>(h + 4))
+                              * (side(qFromLittleEndian<qint32>(h + 8)) / 2);
         if (pixels > best.pixels) {
             best.pixels = pixels;
             best.png = IsPng(blob) ? blob : QByteArray();

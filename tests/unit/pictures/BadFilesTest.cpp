@@ -167,6 +167,13 @@ const BadFile kBadFiles[] = {
     {"icoTruncatedHalf", "truncated.ico", [] { return Cut(SomeIco(), 0.5); }, Outcome::Either},
     {"icoEntryPastEnd", "offset.ico", [] { return IcoWithEntryAt(0x7fffffff, 1000); }, Outcome::Either},
     {"icoEntryHuge", "hugeentry.ico", [] { return IcoWithEntryAt(38, 0xffffffff); }, Outcome::Either},
+    {"icoPngEntryClaimingHugeSides", "pngsides.ico",
+     [] {
+         return QByteArray::fromBase64(
+             "AAABEQABABAAAAEAIABnAAAAFgAAAIlQTkcNChoKAAAADUlIwq3////v//8AEAgGAAAAH/P/YQAAAC5JREFU"
+             "OI1j/M/A8J8BD2DEK8vAwIRfmjAYNWAwGMDCiD8ZEJAdDF4YNYAKBgAANREFH5mEFZsEAAAASUVORK5CYII=");
+     },
+     Outcome::Fails},
     // EMF and WMF
     {"emfEmpty", "empty.emf", [] { return QByteArray(); }, Outcome::Fails},
     {"emfIsPng", "png-named.emf", SomePng, Outcome::Fails},
