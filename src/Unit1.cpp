@@ -64,7 +64,7 @@ void TForm1::FormCreate() {
     DatiTray.hIcon = QIcon(":/MAINICON");
     StrPLCopy(DatiTray.szTip, Application->Title(), sizeof DatiTray.szTip - 1);
     Shell_NotifyIconA(NIM_ADD, &DatiTray);
-    const QString settings = platform::SettingsFileName(QCoreApplication::applicationFilePath());
+    const QString settings = platform::FindSettingsFile(QCoreApplication::applicationFilePath());
     Edit1->setText(LeggiIni(settings, "ini", "desktop"));
     MostraCrediti();
 }

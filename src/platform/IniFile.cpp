@@ -2,6 +2,7 @@
 
 #include "TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -97,6 +98,29 @@ QString SettingsFileName(const QString& executablePath) {
     const int dot = executablePath.lastIndexOf('.');
     const QString stem = dot > slash ? executablePath.left(dot) : executablePath;
     return stem + ".ini";
+}
+
+QStringList SettingsFilePlaces(const QString& executablePath) {
+    const QString name = "/vellamora/vellamora.ini";
+    QStringList places{SettingsFileName(executablePath)};
+    const QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // Relative folders in these variables are to be ignored.
+    if (QDir::isAbsolutePath(home))
+        places << QDir::cleanPath(home) + name;
+    else
+        places << QDir::homePath() + "/.config" + name;
+    QStringList dirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(':', Qt::SkipEmptyParts);
+    dirs.removeIf([](const QString& dir) { return !QDir::isAbsolutePath(dir); });
+    if (dirs.isEmpty()) dirs << "/etc/xdg";
+    for (const QString& dir : dirs) places << QDir::cleanPath(dir) + name;
+    return places;
+}
+
+QString FindSettingsFile(const QString& executablePath) {
+    const QStringList places = SettingsFilePlaces(executablePath);
+    for (const QString& place : places)
+        if (QFileInfo(place).isFile()) return place;
+    return places.constFirst();
 }
 
 } // namespace platform

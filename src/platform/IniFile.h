@@ -6,6 +6,7 @@
 // not memory.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace platform {
@@ -49,5 +50,13 @@ QString FindIniValue(const QString& text, const QString& section, const QString&
 // The settings file's name: the executable's full path with its extension
 // replaced by ".ini" (added when it has none).
 QString SettingsFileName(const QString& executablePath);
+
+// Where the settings file may be, in the order it is looked for: beside the
+// executable, then vellamora/vellamora.ini in $XDG_CONFIG_HOME (default
+// ~/.config) and in each folder of $XDG_CONFIG_DIRS (default /etc/xdg).
+QStringList SettingsFilePlaces(const QString& executablePath);
+// The first of those places that holds a file; the one beside the executable
+// when none does.
+QString FindSettingsFile(const QString& executablePath);
 
 } // namespace platform

@@ -5,7 +5,9 @@
 
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -39,4 +41,18 @@ TEST_F(SettingsFile_, NamesTheDefaultPicture) {
 TEST_F(SettingsFile_, WithoutTheKeyThePathStartsEmpty) {
     StartWith("[ini]\r\nsfondo=mare.jpg\r\n");
     EXPECT_EQ(Form1->Edit1->text(), "");
+}
+
+TEST_F(SettingsFile_, WithoutOneBesideTheUsersConfigurationIsRead) {
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    ASSERT_TRUE(QDir(config.path()).mkpath("vellamora"));
+    QFile ini(config.filePath("vellamora/vellamora.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[ini]\ndesktop=/home/anna/mare.jpg\n");
+    ini.close();
+    AppFixture::SetUp();
+    EXPECT_EQ(Form1->Edit1->text(), "/home/anna/mare.jpg");
+    qputenv("XDG_CONFIG_HOME", saved);
 }
