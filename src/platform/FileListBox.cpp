@@ -3,6 +3,7 @@
 #include "TextCodec.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -127,6 +128,19 @@ bool FileListBox::event(QEvent* event) {
     // list has read it already, so a designed list reads its folder once.
     if (event->type() == QEvent::Polish && !read_) Refresh();
     return QListView::event(event);
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool loads = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    const QModelIndex current = currentIndex();
+    if (!loads || (event->modifiers() & ~Qt::KeypadModifier) || !current.isValid()) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    setCurrentIndex(current);  // selected, as a click selects it
+    emit clicked(current);
+    event->accept();
 }
 
 void FileListBox::setFileMask(const QString& mask) {

@@ -52,6 +52,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Enter or Space on the current entry loads it, as a click does; the
+    // arrow keys only move the selection.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString directory_;

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The keyboard on a real desktop: on the desk screen F11 switches to full
 # screen (no frame, no panel) and back, a composition always starts
-# maximised, and Escape closes it as "Chiudi" does.
+# maximised, and Escape closes it as "Chiudi" does; in a gallery the arrow
+# keys move to an entry and Enter loads it.
 source "$(dirname "$0")/lib.sh"
 
 start_desktop 1280x1024
 folder="$E2E_WORK/desk"
+mkdir -p "$folder"
+convert -size 300x200 xc:'rgb(200,30,30)' "$folder/a-rosso.png"
+convert -size 300x200 xc:'rgb(30,160,60)' "$folder/b-verde.png"
 start_program "$folder"
 confirm_message '^Vellamora- Tinvarel$'
 designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
@@ -35,4 +39,31 @@ check "a composition starts maximised again" wait_for 10 maximised
 press Escape
 check "Escape closes the desk screen" wait_for 10 window_gone '^Desk$'
 check "the program keeps running" program_running
+
+# "Immagini": a click on the first entry composes it; Escape; then Down moves
+# to the second without composing, and Enter composes it.
+picture_is() {
+    local shot x y
+    shot=$(screenshot "gallery-$1")
+    read -r x y _ _ < <(client_geometry "$desk")
+    [ "$(pixel "$shot" $((x + 5)) $((y + 5)))" = "$1" ]
+}
+xdotool windowactivate --sync "$designer" 2>/dev/null || true
+click_at "$designer" 565 20      # the "Immagini" tab
+sleep 0.5
+click_at "$designer" 500 41      # a-rosso.png
+desk=$(wait_window '^Desk$') || { fail "the gallery click composed nothing"; finish; }
+sleep 1
+check "a click on an entry composes it" picture_is 200,30,30
+press Escape
+wait_for 10 window_gone '^Desk$' || fail "Escape did not close the desk screen"
+xdotool windowactivate --sync "$designer" 2>/dev/null || true
+sleep 0.3
+xdotool key Down
+sleep 1
+check "an arrow key only moves the selection" window_gone '^Desk$'
+xdotool key Return
+desk=$(wait_window '^Desk$' 10) || { fail "Enter on the entry composed nothing"; finish; }
+sleep 1
+check "Enter composes the entry moved to" picture_is 30,160,60
 finish

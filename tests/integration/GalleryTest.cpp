@@ -115,6 +115,26 @@ TEST_F(GalleryTest, APictureEntryReplacesThePathEvenWithThePictureOff) {
     EXPECT_FALSE(Form2->Image1->isVisible());
 }
 
+// Enter or Space loads the current entry as a click does; the arrow keys
+// alone only move the selection.
+TEST_F(GalleryTest, EnterOrSpaceLoadsTheEntryTheArrowsOnlyMoveToIt) {
+    platform::FileListBox* gallery = Form1->FileListBox2;
+    Form1->PageControl1->setCurrentWidget(gallery->parentWidget());
+    gallery->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        Form2->hide();
+        Form1->Edit1->clear();
+        gallery->SetItemIndex(0);  // Bosco.bmp
+        QTest::keyClick(gallery, Qt::Key_Down);
+        EXPECT_EQ(gallery->FileName(), Folder() + "/mare.png");
+        EXPECT_EQ(Form1->Edit1->text(), "") << "an arrow key loads nothing";
+        EXPECT_FALSE(Form2->isVisible());
+        QTest::keyClick(gallery, key);
+        EXPECT_EQ(Form1->Edit1->text(), Folder() + "/mare.png") << key;
+        EXPECT_TRUE(Form2->isVisible()) << key;
+    }
+}
+
 TEST_F(GalleryTest, APictureThatDoesNotDecodeStillOpensTheDeskScreen) {
     ClickEntry(Form1->FileListBox2, "rotto.jpg");
     EXPECT_EQ(Form1->Edit1->text(), Folder() + "/rotto.jpg");
