@@ -1,11 +1,12 @@
 // PNG through libpng over zlib (libspng, measured beside it on the same
 // 24-megapixel picture, was no faster here). Width, height, ancillary chunk
 // sizes and the decoded buffer are bounded before anything large is
-// allocated; the image data is only inflated as far as the rows need, so a
-// decompression bomb costs no more than an honest picture of its size. A
-// picture larger than twice the largest size at which it can be shown is
-// reduced by block averaging while its rows arrive, so the full-size pixels
-// never exist.
+// allocated, and chunks that do not make the picture are skipped, never
+// held. The file is read as decoding goes, and the image data is only
+// inflated as far as the rows need, so a decompression bomb costs no more
+// than an honest picture of its size. A picture larger than twice the
+// largest size at which it can be shown is reduced by block averaging while
+// its rows arrive, so the full-size pixels never exist.
 
 #include "BoxReducer.h"
 #include "Decoders.h"
@@ -260,6 +261,8 @@ Decoded DecodePng(const QString& path, const DecodeRequest& request)
                                                std::fclose);
     if (!file)
         throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
+    // libpng asks for a few kilobytes at a time: read ahead in larger steps.
+    std::setvbuf(file.get(), nullptr, _IOFBF, 256 * 1024);
     std::vector<Job> holder = NewJob();
     holder[0].file = file.get();
     return DecodeRows(holder.data(), request);
