@@ -3,6 +3,7 @@
 #include "Unit2.h"
 #include "platform/Application.h"
 #include "platform/Cursor.h"
+#include "platform/FileDrop.h"
 #include "platform/Foreground.h"
 #include "platform/Guard.h"
 #include "platform/IniFile.h"
@@ -45,6 +46,10 @@ TForm1::TForm1()
     Label1->adjustSize();  // a label takes the size of its caption in the font at hand
     platform::SetWindowColor(this, platform::SystemColor(platform::clBtnHighlight));
     move(192, 124);
+    // A picture dropped anywhere goes into the path; a text file on the text
+    // box loads into it.
+    platform::AcceptPictureDrops(this, [this](const QString& path) { Edit1->setText(path); });
+    connect(Memo1, &platform::Memo::textFileDropped, this, &TForm1::Memo1TextFileDrop);
     FormCreate();
 }
 
@@ -120,6 +125,11 @@ void TForm1::BitBtn6Click() {
         // Cancel loads nothing: the text typed so far stays.
         if (OpenDialog2.Execute(this)) Memo1->setText(platform::LoadTextFile(OpenDialog2.FileName()));
     });
+}
+
+void TForm1::Memo1TextFileDrop(const QString& fileName) {
+    // As the open button loads the file it was given.
+    platform::Silently([&] { Memo1->setText(platform::LoadTextFile(fileName)); });
 }
 
 void TForm1::BitBtn3Click() {

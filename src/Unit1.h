@@ -47,6 +47,7 @@ public slots:
     void Mostra1Click();
     void Nascondi1Click();
     void EditaImmagine1Click();
+    void Memo1TextFileDrop(const QString& fileName);
 
 protected:
     bool event(QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 #include "platform/Application.h"
+#include "platform/FileDrop.h"
 #include "platform/SystemColors.h"
 #include "platform/TopLevelWindow.h"
 
@@ -19,6 +20,11 @@ TForm2::TForm2() {
     platform::SetWindowColor(this, platform::SystemColor(platform::clWindow));
     move(173, 181);
     Image1->hide();
+    // A picture dropped on the desk screen recomposes it with that picture.
+    platform::AcceptPictureDrops(this, [](const QString& path) {
+        Form1->Edit1->setText(path);
+        CreaDeskScreen();
+    });
     // The menu's images come from the designer's image list.
     Esci1->setIcon(Form1->ImageList1.Icon(0));
     Chiudi1->setIcon(Form1->ImageList1.Icon(1));

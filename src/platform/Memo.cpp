@@ -1,5 +1,8 @@
 #include "Memo.h"
 
+#include "FileDrop.h"
+
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QTextDocument>
 
@@ -37,6 +40,33 @@ void Memo::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+// A text file is loaded, a dragged text is inserted as in any text box, and
+// any other file is left to the window.
+void Memo::dragEnterEvent(QDragEnterEvent* event) {
+    if (DropsTextFile(event->mimeData()))
+        event->acceptProposedAction();
+    else if (!DroppedFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        QPlainTextEdit::dragEnterEvent(event);
+}
+
+void Memo::dragMoveEvent(QDragMoveEvent* event) {
+    if (DropsTextFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        QPlainTextEdit::dragMoveEvent(event);
+}
+
+void Memo::dropEvent(QDropEvent* event) {
+    if (!DropsTextFile(event->mimeData())) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    emit textFileDropped(DroppedFile(event->mimeData()));
 }
 
 } // namespace platform

@@ -17,8 +17,15 @@ public:
     QString text() const;
     void setText(const QString& text);
 
+signals:
+    // A text file was dropped on the box; other files go to its window.
+    void textFileDropped(const QString& path);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };
 
 } // namespace platform
