@@ -173,6 +173,19 @@ int ChooseFactor(const Job& job, const DecodeRequest& request)
     }
 }
 
+// Reduces a picture whose rows are in RGBA order by k, and lets it go.
+QImage ReduceWhole(QImage& rgba, int k, bool alpha)
+{
+    BoxReducer reducer(rgba.width(), rgba.height(), k, alpha);
+    for (int y = 0; y < rgba.height(); ++y)
+        reducer.addRow(rgba.constScanLine(y));
+    rgba = QImage();
+    QImage reduced = reducer.take();
+    if (reduced.isNull())
+        throw Error(QStringLiteral("Not enough memory for the PNG picture"));
+    return reduced;
+}
+
 Decoded DecodeRows(Job* job, const DecodeRequest& request)
 {
     job->deadline = Deadline::For(request);
@@ -193,8 +206,15 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request)
     if (k == 0)
         throw Error(QStringLiteral("The PNG picture is too large (%1 x %2)")
                         .arg(size.width()).arg(size.height()));
+    // An interlaced picture much larger than the target is read whole, then
+    // reduced, so that only the reduced copy is kept (where both fit).
+    int after = k == 1 && job->interlaced ? ChooseBoxFactor(size, request.maxDisplay) : 1;
+    const QSize reduced = BoxReducedSize(size, after);
+    if (qint64(size.width()) * size.height() * 4 + qint64(reduced.width()) * reduced.height() * 4
+        > request.maxBytes)
+        after = 1;
     // Rows go to the reducer in RGBA order, to the picture in Qt's own.
-    if (!SetUpTransforms(job, k == 1))
+    if (!SetUpTransforms(job, k == 1 && after == 1))
         Fail(*job);
 
     Decoded result;
@@ -213,6 +233,10 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request)
             const QRgb missing = job->alpha ? 0u : 0xff000000u;
             for (int y = int(job->rowsDone); y < size.height(); ++y)
                 std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), size.width(), missing);
+        }
+        if (after > 1) {
+            result.image = ReduceWhole(image, after, job->alpha);
+            return result;
         }
         if (job->alpha)
             image.convertTo(QImage::Format_ARGB32_Premultiplied);

@@ -83,4 +83,21 @@ TEST(Png, BufferBoundIsEnforced)
                  platform::Error);
 }
 
+TEST(Png, AnInterlacedPictureMuchLargerThanTheTargetIsKeptReduced)
+{
+    for (const bool alpha : {false, true}) {
+        pm::PngOptions options;
+        options.interlaced = true;
+        options.alpha = alpha;
+        const QByteArray png = pm::Png(pm::Quadrants({1600, 1200}), options);
+        const pp::Decoded d = pp::DecodePngData(png, {QSize(400, 300)});
+        EXPECT_EQ(d.size, QSize(1600, 1200));
+        ASSERT_EQ(d.image.size(), QSize(400, 300)) << alpha;
+        EXPECT_EQ(d.image.pixel(100, 75), 0xffff0000u) << alpha;
+        EXPECT_EQ(d.image.pixel(300, 75), 0xff00ff00u) << alpha;
+        EXPECT_EQ(d.image.pixel(100, 225), 0xff0000ffu) << alpha;
+        EXPECT_EQ(d.image.pixel(300, 225), 0xffffffffu) << alpha;
+    }
+}
+
 } // namespace
