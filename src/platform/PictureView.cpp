@@ -4,6 +4,7 @@
 #include "Guard.h"
 #include "PicturePlacement.h"
 
+#include <QFile>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,6 +22,7 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 void PictureView::SetPicture(const Picture& picture) {
     picture_ = picture;
     source_.clear();
+    versionsOf_.clear();
     scaled_ = QImage();
     askedFor_ = QSize();
     update();
@@ -35,7 +37,10 @@ void PictureView::LoadFromFile(const QString& path) {
 
 void PictureView::setPictureFile(const QString& path) {
     pictureFile_ = path;
-    if (!Silently([&] { LoadFromFile(path); })) SetPicture(Picture());
+    if (!Silently([&] { LoadFromFile(path); })) return SetPicture(Picture());
+    versionsOf_ = path;
+    ownPixels_ = picture_.image;
+    versionScale_ = 1;
 }
 
 void PictureView::setStretch(bool on) {
@@ -55,6 +60,7 @@ QRect PictureView::TargetRect() const {
 }
 
 void PictureView::EnsureResolution(const QSize& deviceSize) {
+    if (!versionsOf_.isEmpty()) return ShowVersionFor(deviceSize);
     // A picture decoded at a reduced scale that must now show larger than
     // that scale is decoded again for the new size (never above its own).
     // The decoders keep within their bounds by decoding smaller than asked
@@ -75,6 +81,38 @@ void PictureView::EnsureResolution(const QSize& deviceSize) {
     } catch (...) {
         // Inside a paint nothing may escape: keep showing the picture as it is.
     }
+}
+
+namespace {
+
+// The name QIcon looks for a picture's version at `scale` times its size by:
+// "logo.png" at twice its size is "logo@2x.png".
+QString VersionName(const QString& path, int scale) {
+    int dot = path.lastIndexOf('.');
+    if (dot <= path.lastIndexOf('/')) dot = int(path.size());
+    return QString(path).insert(dot, QString("@%1x").arg(scale));
+}
+
+} // namespace
+
+// The program's own pictures (set from a window's description) may have
+// sharper versions beside them, named as for QIcon: shown larger than its own
+// size, the picture is drawn from the smallest version that covers that size
+// (the largest there is otherwise), so a high-density screen does not scale
+// it up; at its own size, from its own pixels.
+void PictureView::ShowVersionFor(const QSize& deviceSize) {
+    const QSize own = picture_.size;
+    if (own.isEmpty()) return;
+    const qreal wanted = qMax(qreal(deviceSize.width()) / own.width(),
+                              qreal(deviceSize.height()) / own.height());
+    int scale = 1;
+    for (int n = 2; n <= 9 && scale < wanted; ++n)
+        if (QFile::exists(VersionName(versionsOf_, n))) scale = n;
+    if (scale == versionScale_) return;
+    const QImage pixels = scale == 1 ? ownPixels_ : QImage(VersionName(versionsOf_, scale));
+    if (pixels.size() != own * scale) return;  // not a version of this picture
+    picture_.image = pixels;
+    versionScale_ = scale;
 }
 
 namespace {

@@ -45,6 +45,7 @@ private:
     // The part `part` (device pixels) of the picture shown at deviceSize.
     const QImage& ScaledFor(const QSize& deviceSize, const QRect& part);
     void EnsureResolution(const QSize& deviceSize);
+    void ShowVersionFor(const QSize& deviceSize);
 
     Picture picture_;
     QString source_;  // the file the picture came from, to decode it again larger
@@ -55,6 +56,11 @@ private:
     QRect scaledPart_;   // and the part of it
     QSize askedFor_;     // the largest size already decoded again for
     QString pictureFile_;
+    // A picture set from a window's description, and its own pixels, while
+    // it shows: sharper versions of it may lie beside it.
+    QString versionsOf_;
+    QImage ownPixels_;
+    int versionScale_ = 1;  // the version whose pixels picture_ holds
 };
 
 } // namespace platform
