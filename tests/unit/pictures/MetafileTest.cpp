@@ -544,7 +544,11 @@ TEST_F(MetafileDecode, AHugeFrameCostsOnlyItsBoundedDrawing)
     EXPECT_LE(d.image.sizeInBytes(), pp::kMaxMetafileRenderPixels * 4);
 
     // Reading the reply holds the drawing and nothing as large besides:
-    // measured in a fresh process of its own.
+    // measured in a fresh process of its own. A sanitizer's allocator keeps
+    // freed memory aside, so there the measure says nothing of the code.
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "peak memory is measured in the build without sanitizers";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
