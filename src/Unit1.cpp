@@ -30,11 +30,11 @@ QFont DesignFont() {
 }
 
 std::vector<platform::ImageListEntry> ImageListPictures() {
-    return {{"preferences-desktop", ":/imagelist/0.png"},
-            {"window-close", ":/imagelist/1.png"},
-            {"application-exit", ":/imagelist/2.png"},
-            {"text-x-generic", ":/imagelist/3.png"},
-            {"image-x-generic", ":/imagelist/4.png"}};
+    return {{"preferences-desktop", ":/imagelist/0.ico"},
+            {"window-close", ":/imagelist/1.ico"},
+            {"application-exit", ":/imagelist/2.ico"},
+            {"text-x-generic", ":/imagelist/3.ico"},
+            {"image-x-generic", ":/imagelist/4.ico"}};
 }
 
 } // namespace

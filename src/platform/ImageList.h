@@ -1,6 +1,8 @@
 #pragma once
-// A list of 16 x 16 images picked by index: the desktop theme's icon where it
-// has one, the program's own picture otherwise.
+// A list of images shown at 16 x 16 (logical pixels) picked by index: the
+// desktop theme's icon where it has one, the program's own picture otherwise
+// (an icon file holding it at the sizes device pixel ratios ask for, so that
+// none is scaled up).
 
 #include <QIcon>
 #include <QString>
