@@ -5,15 +5,15 @@
 
 #include "AppFixture.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
 #include <QAbstractButton>
 #include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTabBar>
-#include <functional>
-#include <memory>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -37,15 +37,20 @@ QImage Artwork(const QString& name, QSize deviceSize) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+qint64 OpaquePixels(const QImage& image) {
+    qint64 n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) == 255;
+    return n;
+}
+
 // The root mean square of the channel differences between `picture` at `at`
 // and the opaque pixels of `reference` (what shows through transparent ones
 // is the widget's); gives up above `bound`. Blur makes large differences at
 // the edges, which the square weighs more than a renderer's small ones.
 double Mismatch(const QImage& picture, const QImage& reference, QPoint at,
-                double bound = std::numeric_limits<double>::max()) {
-    qint64 opaque = 0;
-    for (int y = 0; y < reference.height(); ++y)
-        for (int x = 0; x < reference.width(); ++x) opaque += qAlpha(reference.pixel(x, y)) == 255;
+                double bound = std::numeric_limits<double>::max(), qint64 opaque = -1) {
+    if (opaque < 0) opaque = OpaquePixels(reference);
     if (opaque == 0) return bound;
     const double limit = bound * bound * 3 * double(opaque);
     double total = 0;
@@ -66,10 +71,11 @@ double Mismatch(const QImage& picture, const QImage& reference, QPoint at,
 // The least mismatch of `reference` anywhere in `picture`: where the style
 // puts a glyph is the style's business.
 double BestMismatch(const QImage& picture, const QImage& reference) {
+    const qint64 opaque = OpaquePixels(reference);
     double best = std::numeric_limits<double>::max();
     for (int y = 0; y + reference.height() <= picture.height(); ++y)
         for (int x = 0; x + reference.width() <= picture.width(); ++x)
-            best = std::min(best, Mismatch(picture, reference, {x, y}, best));
+            best = std::min(best, Mismatch(picture, reference, {x, y}, best, opaque));
     return best;
 }
 
@@ -135,7 +141,7 @@ TEST_F(SharpAtAnyScale, GlyphsMatchTheArtworkAtTheDeviceSize) {
         const QImage sharp = Artwork(glyph.artwork, device);
         const double shown = BestMismatch(Grab(Shows(glyph)), sharp);
         // The same place showing the 16 px bitmap, as Qt scales it up.
-        const auto bitmap = SetIcon(glyph, QIcon(QPixmap::fromImage(Artwork(glyph.artwork, {16, 16}))));
+        const auto showingBitmap = SetIcon(glyph, QIcon(QPixmap::fromImage(Artwork(glyph.artwork, {16, 16}))));
         const double scaled = BestMismatch(Grab(Shows(glyph)), sharp);
         EXPECT_LE(shown, kTolerance);
         EXPECT_LT(shown, scaled / 2);
@@ -144,7 +150,8 @@ TEST_F(SharpAtAnyScale, GlyphsMatchTheArtworkAtTheDeviceSize) {
 
 TEST_F(SharpAtAnyScale, TheLogoKeepsItsSizeAndMatchesTheArtwork) {
     ASSERT_GT(Ratio(), 1.0) << "run under QT_SCALE_FACTOR above 1";
-    // The designer's logo and its versions, as files beside each other.
+    // The designer's logo and its versions, as files beside each other: the
+    // view looks for versions beside the file its window description names.
     for (const char* name : {"logo.png", "logo@2x.png", "logo@3x.png"})
         ASSERT_TRUE(QFile::copy(QString(":/") + name, folder.filePath(name))) << name;
     platform::PictureView* logo = Form1->Image1;
