@@ -75,6 +75,20 @@ TEST_F(StartUp, ControlsSitWhereDesignedInTabOrder) {
     }
 }
 
+// The logo is one of the program's compiled-in pictures, drawn at its own
+// size where it was designed.
+TEST_F(StartUp, TheLogoIsDrawnAtItsOwnSize) {
+    const platform::Picture& logo = Form1->Image1->GetPicture();
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_EQ(logo.size, QSize(50, 25));
+    const QImage drawn = Form1->Image1->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 49; ++x)
+            ink += drawn.pixelColor(x, y) != Form1->palette().color(QPalette::Window) ? 1 : 0;
+    EXPECT_GT(ink, 49 * 25 / 2);
+}
+
 TEST_F(StartUp, TheLogoShowsTheCreditsAgain) {
     messages.clear();
     emit Form1->Image1->clicked();

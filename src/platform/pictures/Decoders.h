@@ -24,5 +24,8 @@ Decoded DecodeIcoData(const QByteArray& data, const DecodeRequest& request);
 
 // Reads a whole picture file, bounded by kMaxFileBytes.
 QByteArray ReadPictureFile(const QString& path);
+// Whether the path names one of the program's own compiled-in pictures
+// (":/logo.png"), which only Qt's file classes can open.
+bool IsResourcePath(const QString& path);
 
 } // namespace platform::pictures

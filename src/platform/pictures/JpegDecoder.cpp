@@ -339,6 +339,8 @@ Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
 
 Decoded DecodeJpeg(const QString& path, const DecodeRequest& request)
 {
+    if (IsResourcePath(path))
+        return DecodeJpegData(ReadPictureFile(path), request);
     // Read as decoding goes: the compressed file is never held whole.
     const QFileInfo info(path);
     if (info.isFile() && info.size() == 0)

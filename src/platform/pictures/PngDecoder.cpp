@@ -275,6 +275,8 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
 
 Decoded DecodePng(const QString& path, const DecodeRequest& request)
 {
+    if (IsResourcePath(path))
+        return DecodePngData(ReadPictureFile(path), request);
     // Read as decoding goes: the compressed file is never held whole.
     const QFileInfo info(path);
     if (info.isFile() && info.size() == 0)

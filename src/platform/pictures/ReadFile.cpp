@@ -18,4 +18,6 @@ QByteArray ReadPictureFile(const QString& path)
     return data;
 }
 
+bool IsResourcePath(const QString& path) { return path.startsWith(QLatin1Char(':')); }
+
 } // namespace platform::pictures
