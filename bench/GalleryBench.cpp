@@ -2,7 +2,7 @@
 // sorting the folder, a gallery's creation and refresh, the file name of the
 // selection, and painting the page scrolled to the end.
 
-#include "platform/FileListBox.h"
+#include "platform/components/FileListBox.h"
 
 #include <QApplication>
 #include <QDir>

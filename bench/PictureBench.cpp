@@ -14,10 +14,10 @@
 //            (one composition, or none, then the process's peak memory)
 
 #include "PictureMaker.h"
-#include "platform/PictureLoader.h"
-#include "platform/PicturePlacement.h"
-#include "platform/PictureView.h"
-#include "platform/TextLabel.h"
+#include "platform/pictures/PictureLoader.h"
+#include "platform/pictures/PicturePlacement.h"
+#include "platform/components/PictureView.h"
+#include "platform/components/TextLabel.h"
 #include "platform/pictures/Scale.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 // extension. Errors are expected; crashes, leaks, hangs and sanitizer
 // reports are not.
 
-#include "platform/Error.h"
-#include "platform/pictures/Decoders.h"
-#include "platform/pictures/MetafileFrame.h"
-#include "platform/pictures/MetafileReply.h"
+#include "platform/core/Error.h"
+#include "platform/pictures/decoders/Decoders.h"
+#include "platform/pictures/decoders/MetafileFrame.h"
+#include "platform/pictures/decoders/MetafileReply.h"
 #include "platform/pictures/Orientation.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // target reads, into DIR/<target>/.
 
 #include "PictureMaker.h"
-#include "platform/pictures/MetafileReply.h"
+#include "platform/pictures/decoders/MetafileReply.h"
 
 #include <QDir>
 #include <QFile>

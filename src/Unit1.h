@@ -2,13 +2,13 @@
 // The designer: the main window where the user prepares the desk screen, and
 // the routines that compose it.
 
-#include "platform/ColorDialog.h"
-#include "platform/FontDialog.h"
-#include "platform/ImageList.h"
-#include "platform/NotifyIcon.h"
-#include "platform/OpenDialog.h"
-#include "platform/SaveDialog.h"
-#include "platform/WindowMessage.h"
+#include "platform/dialogs/ColorDialog.h"
+#include "platform/dialogs/FontDialog.h"
+#include "platform/components/ImageList.h"
+#include "platform/winapi/NotifyIcon.h"
+#include "platform/dialogs/OpenDialog.h"
+#include "platform/dialogs/SaveDialog.h"
+#include "platform/winapi/WindowMessage.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>

@@ -1,10 +1,10 @@
 #include "Unit2.h"
 
 #include "Unit1.h"
-#include "platform/Application.h"
-#include "platform/FileDrop.h"
-#include "platform/SystemColors.h"
-#include "platform/TopLevelWindow.h"
+#include "platform/app/Application.h"
+#include "platform/components/FileDrop.h"
+#include "platform/app/SystemColors.h"
+#include "platform/app/TopLevelWindow.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

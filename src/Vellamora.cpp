@@ -3,9 +3,9 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
-#include "platform/Application.h"
-#include "platform/CommandLine.h"
-#include "platform/MessageBox.h"
+#include "platform/app/Application.h"
+#include "platform/app/CommandLine.h"
+#include "platform/app/MessageBox.h"
 
 #include <QApplication>
 #include <cstdio>

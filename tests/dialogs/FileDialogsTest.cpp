@@ -2,10 +2,10 @@
 // widgets on the offscreen platform), set up as the program sets them up,
 // and played from inside their own loop.
 
-#include "platform/Application.h"
-#include "platform/ColorDialog.h"
-#include "platform/OpenDialog.h"
-#include "platform/SaveDialog.h"
+#include "platform/app/Application.h"
+#include "platform/dialogs/ColorDialog.h"
+#include "platform/dialogs/OpenDialog.h"
+#include "platform/dialogs/SaveDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

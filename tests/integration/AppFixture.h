@@ -4,11 +4,11 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
-#include "platform/Application.h"
-#include "platform/ColorDialog.h"
-#include "platform/FontDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/OpenDialog.h"
+#include "platform/app/Application.h"
+#include "platform/dialogs/ColorDialog.h"
+#include "platform/dialogs/FontDialog.h"
+#include "platform/app/MessageBox.h"
+#include "platform/dialogs/OpenDialog.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,9 +4,9 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
-#include "platform/Application.h"
-#include "platform/MessageBox.h"
-#include "platform/Translations.h"
+#include "platform/app/Application.h"
+#include "platform/app/MessageBox.h"
+#include "platform/app/Translations.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "platform/Error.h"
+#include "platform/core/Error.h"
 
 #include <QTimer>
 

@@ -3,7 +3,7 @@
 // galleries list the working folder of start-up.
 
 #include "AppFixture.h"
-#include "platform/SaveDialog.h"
+#include "platform/dialogs/SaveDialog.h"
 
 #include "FileFixtures.h"
 

@@ -2,8 +2,8 @@
 // would: clicks on the entries and buttons, dialogs answered by the test.
 
 #include "GalleryFixture.h"
-#include "platform/TextCodec.h"
-#include "platform/TextFile.h"
+#include "platform/core/TextCodec.h"
+#include "platform/files/TextFile.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -2,8 +2,8 @@
 
 #include "AppFixture.h"
 #include "OpenedUrls.h"
-#include "platform/NotifyIcon.h"
-#include "platform/WindowMessage.h"
+#include "platform/winapi/NotifyIcon.h"
+#include "platform/winapi/WindowMessage.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

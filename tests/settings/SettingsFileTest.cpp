@@ -3,7 +3,7 @@
 
 #include "../integration/AppFixture.h"
 
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 #include <QDir>
 #include <QFile>

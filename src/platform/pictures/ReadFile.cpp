@@ -1,5 +1,5 @@
-#include "Decoders.h"
-#include "platform/Error.h"
+#include "platform/pictures/decoders/Decoders.h"
+#include "platform/core/Error.h"
 
 #include <QFile>
 

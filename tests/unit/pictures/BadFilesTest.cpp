@@ -6,9 +6,9 @@
 #include "ChildPeak.h"
 #include "PictureMaker.h"
 #include "TestFiles.h"
-#include "platform/Error.h"
-#include "platform/pictures/Decoders.h"
-#include "platform/pictures/MetafileHelper.h"
+#include "platform/core/Error.h"
+#include "platform/pictures/decoders/Decoders.h"
+#include "platform/pictures/decoders/MetafileHelper.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>

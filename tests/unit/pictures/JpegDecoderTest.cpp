@@ -1,7 +1,7 @@
 #include "PictureMaker.h"
 #include "TestFiles.h"
-#include "platform/Error.h"
-#include "platform/pictures/Decoders.h"
+#include "platform/core/Error.h"
+#include "platform/pictures/decoders/Decoders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,21 @@
-// The loader's dispatch and its reuse of an unchanged file, and the picture
-// view decoding again when it must show a reduced picture larger.
+// The loader's dispatch by extension, its errors and its reuse of an
+// unchanged file, and the picture view decoding again when it must show a
+// reduced picture larger.
 
 #include "ChildPeak.h"
 #include "PictureMaker.h"
 #include "TestFiles.h"
-#include "platform/Error.h"
-#include "platform/PictureLoader.h"
-#include "platform/PictureView.h"
+#include "platform/core/Error.h"
+#include "platform/pictures/PictureLoader.h"
+#include "platform/components/PictureView.h"
 #include "platform/pictures/Limits.h"
-#include "platform/pictures/MetafileHelper.h"
+#include "platform/pictures/decoders/MetafileHelper.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -323,3 +326,49 @@ INSTANTIATE_TEST_SUITE_P(Table, HugeOwnSize, testing::Values(
     [](const testing::TestParamInfo<HugeCase>& i) { return i.param.name; });
 
 } // namespace
+
+namespace {
+
+QString LoadErrorOf(const QString& path) {
+    try {
+        platform::LoadPicture(path);
+    } catch (const platform::Error& error) {
+        return error.message();
+    }
+    return "loaded";
+}
+
+} // namespace
+
+TEST(PictureLoader, RefusesUnknownExtensionsWithTheirName) {
+    EXPECT_EQ(LoadErrorOf(""), "Unknown picture file extension (.)");
+    EXPECT_EQ(LoadErrorOf("/img/mare"), "Unknown picture file extension (.)");
+    EXPECT_EQ(LoadErrorOf("/img/mare.GIF"), "Unknown picture file extension (.GIF)");
+    EXPECT_EQ(LoadErrorOf("/img/mare.jpg.tif"), "Unknown picture file extension (.tif)");
+    EXPECT_EQ(LoadErrorOf("/img.jpg/mare"), "Unknown picture file extension (.)");
+    EXPECT_EQ(LoadErrorOf("/img/mare."), "Unknown picture file extension (.)");
+}
+
+TEST(PictureLoader, PicksTheDecoderByExtensionWithoutCase) {
+    QTemporaryDir dir;
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (const char* name : {"a.bmp", "b.JPG", "c.jpeg", "d.Png"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        const QByteArray format = QString(name).section('.', 1).toLower().toLatin1();
+        ASSERT_TRUE(image.save(path, format == "jpg" ? "jpeg" : format.constData()));
+        const platform::Picture picture = platform::LoadPicture(path);
+        EXPECT_EQ(picture.size, QSize(30, 20));
+        EXPECT_FALSE(picture.isNull());
+    }
+}
+
+TEST(PictureLoader, AMissingOrMisnamedFileFails) {
+    QTemporaryDir dir;
+    EXPECT_NE(LoadErrorOf(dir.filePath("none.png")), "loaded");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(dir.filePath("png.jpg"), "png"));
+    EXPECT_NE(LoadErrorOf(dir.filePath("png.jpg")), "loaded");  // chosen by extension, not content
+}

@@ -1,11 +1,11 @@
 #include "PictureMaker.h"
 #include "TestFiles.h"
-#include "platform/Error.h"
-#include "platform/pictures/Decoders.h"
-#include "platform/pictures/MetafileFrame.h"
-#include "platform/pictures/MetafileHelper.h"
-#include "platform/pictures/MetafileReply.h"
-#include "platform/pictures/MetafileSandbox.h"
+#include "platform/core/Error.h"
+#include "platform/pictures/decoders/Decoders.h"
+#include "platform/pictures/decoders/MetafileFrame.h"
+#include "platform/pictures/decoders/MetafileHelper.h"
+#include "platform/pictures/decoders/MetafileReply.h"
+#include "platform/pictures/decoders/MetafileSandbox.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

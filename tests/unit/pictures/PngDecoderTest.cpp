@@ -1,6 +1,6 @@
 #include "PictureMaker.h"
-#include "platform/Error.h"
-#include "platform/pictures/Decoders.h"
+#include "platform/core/Error.h"
+#include "platform/pictures/decoders/Decoders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,185 @@
+#include "FileListBox.h"
+
+#include "platform/core/TextCodec.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <climits>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool SameLetter(QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); }
+
+// Greedy wildcard matching that returns to the last "*" on a mismatch.
+bool MatchesPattern(QStringView name, QStringView pattern) {
+    qsizetype n = 0, p = 0, star = -1, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || SameLetter(pattern[p], name[n]))) {
+            ++n;
+            ++p;
+        } else if (star >= 0) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+bool CaseInsensitiveLess(const QString& a, const QString& b) {
+    const int order = a.compare(b, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : a < b;  // "a.txt" and "A.txt" keep a fixed order
+}
+
+// Every entry of the list is drawn at the list's item height.
+class ItemHeightDelegate : public QStyledItemDelegate {
+public:
+    explicit ItemHeightDelegate(FileListBox* list) : QStyledItemDelegate(list), list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(list_->ItemHeight());
+        return size;
+    }
+
+private:
+    const FileListBox* list_;
+};
+
+// The entries keep the names' own bytes (see DecodeFileName); what is shown
+// is the name as best it reads.
+class FileNameModel : public QStringListModel {
+public:
+    using QStringListModel::QStringListModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant value = QStringListModel::data(index, role);
+        return role == Qt::DisplayRole ? QVariant(DisplayFileName(value.toString())) : value;
+    }
+};
+
+// A regular file, or a link to one.
+bool IsRegularFile(const QByteArray& path) {
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+QString WorkingFolder() {
+    char folder[PATH_MAX];
+    return ::getcwd(folder, sizeof folder) ? DecodeFileName(folder) : QString();
+}
+
+} // namespace
+
+bool MatchesMask(const QString& name, const QString& masks) {
+    for (const QStringView mask : QStringView(masks).split(u';', Qt::SkipEmptyParts)) {
+        // "*.*" is the usual way of asking for every file, dot or no dot.
+        if (mask == u"*.*" || MatchesPattern(name, mask)) return true;
+    }
+    return false;
+}
+
+QStringList ListFolder(const QString& folder, const QString& masks) {
+    // Read by bytes: a name that is not valid UTF-8 is listed too, and kept
+    // so that it still names its file.
+    QStringList names;
+    const QByteArray path = EncodeFileName(folder);
+    DIR* entries = ::opendir(path.constData());
+    if (!entries) return names;
+    while (const dirent* entry = ::readdir(entries)) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes.startsWith('.')) continue;
+        const QString name = DecodeFileName(bytes);
+        if (MatchesMask(name, masks) && IsRegularFile(path + '/' + bytes)) names << name;
+    }
+    ::closedir(entries);
+    std::sort(names.begin(), names.end(), CaseInsensitiveLess);
+    return names;
+}
+
+QString JoinFolder(const QString& folder, const QString& entry) {
+    return folder.endsWith(u'/') ? folder + entry : folder + u'/' + entry;
+}
+
+FileListBox::FileListBox(QWidget* parent)
+    : QListView(parent), directory_(WorkingFolder()), model_(new FileNameModel(this)) {
+    setModel(model_);
+    setItemDelegate(new ItemHeightDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);  // keeps a folder of thousands of files quick to lay out
+}
+
+bool FileListBox::event(QEvent* event) {
+    // Read at the latest before the list is first shown; a mask set on the new
+    // list has read it already, so a designed list reads its folder once.
+    if (event->type() == QEvent::Polish && !read_) Refresh();
+    return QListView::event(event);
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool loads = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    const QModelIndex current = currentIndex();
+    if (!loads || (event->modifiers() & ~Qt::KeypadModifier) || !current.isValid()) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    setCurrentIndex(current);  // selected, as a click selects it
+    emit clicked(current);
+    event->accept();
+}
+
+void FileListBox::setFileMask(const QString& mask) {
+    if (mask == mask_) return;
+    mask_ = mask;
+    Refresh();
+}
+
+void FileListBox::setItemHeight(int height) {
+    itemHeight_ = height;
+    scheduleDelayedItemsLayout();
+}
+
+void FileListBox::Refresh() {
+    read_ = true;
+    const int index = ItemIndex();
+    const QString selected = index >= 0 ? Items().at(index) : QString();
+    model_->setStringList(ListFolder(directory_, mask_));
+    SetItemIndex(selected.isEmpty() ? -1 : static_cast<int>(Items().indexOf(selected)));
+}
+
+QStringList FileListBox::Items() const { return model_->stringList(); }
+
+int FileListBox::ItemIndex() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
+}
+
+void FileListBox::SetItemIndex(int index) {
+    if (index < 0 || index >= model_->rowCount()) {
+        selectionModel()->clear();
+        return;
+    }
+    setCurrentIndex(model_->index(index));
+}
+
+QString FileListBox::FileName() const {
+    const int index = ItemIndex();
+    return index < 0 ? QString() : JoinFolder(directory_, Items().at(index));
+}
+
+} // namespace platform

@@ -1,0 +1,214 @@
+#include "TextFile.h"
+
+#include "platform/core/Error.h"
+#include "platform/core/TextCodec.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// Closes the descriptor on every way out of a routine.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+[[noreturn]] void FailOpen(const QString& path, int error) {
+    throw Error(QString("Cannot open file \"%1\". %2").arg(path, Reason(error)));
+}
+
+[[noreturn]] void FailCreate(const QString& path, int error) {
+    throw Error(QString("Cannot create file \"%1\". %2").arg(path, Reason(error)));
+}
+
+// Reads to the end, failing as soon as the file holds more than the bound:
+// a file may grow after its size was checked.
+QByteArray ReadBounded(int fd, const QString& path, qint64 expected) {
+    QByteArray bytes;
+    bytes.reserve(qsizetype(expected));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0) return bytes;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FailOpen(path, errno);
+        if (bytes.size() + got > kMaxTextFileBytes) FailOpen(path, EFBIG);
+        bytes.append(chunk, got);
+    }
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t put = ::write(fd, data, left);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return false;
+        data += put;
+        left -= put;
+    }
+    return true;
+}
+
+QByteArray FolderOf(const QByteArray& file) {
+    const qsizetype slash = file.lastIndexOf('/');
+    if (slash < 0) return ".";
+    return slash == 0 ? QByteArray("/") : file.left(slash);
+}
+
+// A hidden name, so a file left behind by a crash is never listed.
+QByteArray SiblingName(const QByteArray& folder) {
+    const QString name = QString(".vellamora-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+    return folder + '/' + QFile::encodeName(name);
+}
+
+// The new content goes to a file without a name in the target's folder: if
+// the process dies before the file replaces the target, the system frees it
+// and nothing is left behind. A file system that cannot make one gets a
+// hidden named file, removed when the save fails.
+class NewFile {
+public:
+    NewFile(const QByteArray& folder, const struct stat* replaced) : folder_(folder) {
+        fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) CreateNamed();
+        if (fd_ >= 0 && replaced) ::fchmod(fd_, replaced->st_mode & 07777);
+    }
+    ~NewFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!name_.isEmpty()) ::unlink(name_.constData());
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    int get() const { return fd_; }
+
+    // Puts the file in the target's place in one step. False with errno set.
+    bool Replace(const QByteArray& target) {
+        if (name_.isEmpty() && !Link()) return false;
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0 || ::rename(name_.constData(), target.constData()) != 0) return false;
+        name_.clear();
+        return true;
+    }
+
+private:
+    void CreateNamed() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = SiblingName(folder_);
+            fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ >= 0) name_ = name;
+            if (fd_ >= 0 || errno != EEXIST) return;
+        }
+    }
+
+    // rename() cannot take an unnamed file, so it gets a hidden name first;
+    // only a kill in the moment between the two calls can leave it behind.
+    bool Link() {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = SiblingName(folder_);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                name_ = name;
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+
+    QByteArray folder_;
+    QByteArray name_;  // set while the file has a name of its own
+    int fd_ = -1;
+};
+
+// The file that saving replaces: a link's target, so the link stays a link.
+QByteArray ResolvedTarget(const QByteArray& path) {
+    char* canonical = ::realpath(path.constData(), nullptr);
+    if (!canonical) return path;
+    const QByteArray resolved(canonical);
+    std::free(canonical);
+    return resolved;
+}
+
+// What rename() would not refuse but the user expects to fail: replacing a
+// folder, a device, a fifo or a socket with a regular file.
+void CheckReplaceable(const QString& path, const QByteArray& target, const struct stat& existing) {
+    if (S_ISDIR(existing.st_mode)) FailCreate(path, EISDIR);
+    if (!S_ISREG(existing.st_mode))
+        throw Error(QString("Cannot create file \"%1\". Not a regular file").arg(path));
+    if (::access(target.constData(), W_OK) != 0) FailCreate(path, errno);
+}
+
+} // namespace
+
+QString NormaliseLineBreaks(const QString& text) {
+    QString result;
+    result.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            result += QLatin1String("\r\n");
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+QString LoadTextFile(const QString& path) {
+    // Non-blocking, so opening a fifo returns at once instead of waiting for a writer.
+    Descriptor file(::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) FailOpen(path, errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) FailOpen(path, errno);
+    if (S_ISDIR(info.st_mode)) FailOpen(path, EISDIR);
+    if (!S_ISREG(info.st_mode)) throw Error(QString("Cannot open file \"%1\". Not a regular file").arg(path));
+    if (info.st_size > kMaxTextFileBytes) FailOpen(path, EFBIG);
+    return NormaliseLineBreaks(DecodeSystemText(ReadBounded(file.get(), path, info.st_size)));
+}
+
+// Hand-written rather than QSaveFile: under a file-size limit Qt 6.4's
+// QSaveFile::write() returns a short count without an error and commit()
+// then puts the cut file in place of the old one, so a full disk would lose
+// the user's file and its reason ("File too large") would be unknown.
+void SaveTextFile(const QString& path, const QString& text) {
+    // Past a file-size limit the system ends the process unless this signal
+    // is ignored; ignored, write() fails with EFBIG, as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const QByteArray target = ResolvedTarget(EncodeFileName(path));
+    struct stat existing {};
+    const bool replaces = ::stat(target.constData(), &existing) == 0;
+    if (replaces) CheckReplaceable(path, target, existing);
+
+    NewFile file(FolderOf(target), replaces ? &existing : nullptr);
+    if (file.get() < 0) FailCreate(path, errno);
+    const bool stored = WriteAll(file.get(), EncodeSystemText(text)) && ::fdatasync(file.get()) == 0 &&
+                        file.Replace(target);
+    if (!stored) FailCreate(path, errno);
+}
+
+} // namespace platform

@@ -1,0 +1,362 @@
+// JPEG through libjpeg-turbo, called directly: the picture is decoded at the
+// smallest DCT scale that still covers the largest size at which it can be
+// shown, straight into Qt's RGB32 byte order, then turned upright by its
+// EXIF orientation.
+
+#include "Decoders.h"
+#include "platform/pictures/Orientation.h"
+#include "platform/pictures/Scale.h"
+#include "platform/core/Error.h"
+
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+#include <climits>
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform::pictures {
+
+namespace {
+
+// libjpeg's default error handler ends the process. This one jumps back to
+// the setjmp of the stage that called into the library.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+// Everything the two stages share lives here, in memory that the longjmp
+// does not touch: no C++ object is alive across a setjmp.
+// A file read in large chunks as decoding goes: libjpeg-turbo takes its
+// fast Huffman path only while several kilobytes are buffered, which its own
+// 4 KB stdio source seldom has; and the whole file is never held.
+constexpr size_t kReadChunk = 256 * 1024;
+
+struct FileSource {
+    jpeg_source_mgr pub;
+    FILE* file;
+    JOCTET* buffer;  // kReadChunk bytes
+    bool started;
+    bool atEnd;  // the file gave all it had: no more reads
+};
+
+struct Job {
+    jpeg_decompress_struct cinfo;
+    // The source: a file, or bytes in memory.
+    FileSource fileSource;
+    const uchar* data;
+    unsigned long size;
+    ErrorManager err;
+    jpeg_progress_mgr progress;
+    // The first stage's result.
+    int orientation;
+    // The second stage's input and result.
+    uchar* pixels;
+    qsizetype bytesPerLine;
+    uchar* cmykRow;  // scratch row for CMYK pictures, else null
+    bool adobeInverted;
+    JDIMENSION rowsDone;
+    Deadline deadline;
+    bool timedOut;
+};
+
+void OnError(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings (corrupt data, a premature end of the file) are not errors: the
+// picture shows as far as it decoded.
+void OnMessage(j_common_ptr, int) {}
+
+[[noreturn]] void Stop(j_decompress_ptr cinfo, const char* why)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "%s", why);
+    std::longjmp(err->jump, 1);
+}
+
+// libjpeg calls this once for every row of blocks it absorbs from a scan and
+// once for every call that reads scanlines: the decode stops when its time
+// is up, and an excessive number of scans is refused before it costs
+// minutes.
+void OnProgress(j_common_ptr common)
+{
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* job = reinterpret_cast<Job*>(cinfo);  // cinfo is the job's first member
+    if (cinfo->input_scan_number > kMaxJpegScans)
+        Stop(cinfo, "too many progressive scans");
+    if (job->deadline.passed()) {
+        job->timedOut = true;
+        Stop(cinfo, "the decoding took too long");
+    }
+}
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    size_t n = src->atEnd ? 0 : std::fread(src->buffer, 1, kReadChunk, src->file);
+    if (n == 0) {
+        src->atEnd = true;
+        if (!src->started)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        // A truncated file: end it here, as libjpeg's own sources do, and
+        // show what decoded.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = n;
+    src->started = true;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count)
+{
+    jpeg_source_mgr* src = cinfo->src;
+    if (count <= 0)
+        return;
+    while (size_t(count) > src->bytes_in_buffer) {
+        count -= long(src->bytes_in_buffer);
+        FillInput(cinfo);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= size_t(count);
+}
+
+// Stage one: the header and the APP1 segments. Returns false on error.
+bool ReadHeader(Job* job)
+{
+    if (setjmp(job->err.jump))
+        return false;
+    if (job->fileSource.file) {
+        FileSource& src = job->fileSource;
+        src.pub.init_source = InitSource;
+        src.pub.fill_input_buffer = FillInput;
+        src.pub.skip_input_data = SkipInput;
+        src.pub.resync_to_restart = jpeg_resync_to_restart;
+        src.pub.term_source = TermSource;
+        job->cinfo.src = &src.pub;
+    } else {
+        jpeg_mem_src(&job->cinfo, job->data, job->size);
+    }
+    jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) {
+        std::snprintf(job->err.message, sizeof job->err.message, "no picture in the file");
+        return false;
+    }
+    job->orientation = 1;
+    for (jpeg_saved_marker_ptr m = job->cinfo.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1)
+            continue;
+        // fromRawData does not copy, and the orientation is read at once.
+        const int o = ExifOrientation(QByteArray::fromRawData(
+            reinterpret_cast<const char*>(m->data), int(m->data_length)));
+        if (o != 1) {
+            job->orientation = o;
+            break;
+        }
+    }
+    return true;
+}
+
+// Adobe writes CMYK JPEGs inverted; others store plain CMYK.
+void CmykToRgb32(const uchar* in, uchar* out, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 4) {
+        int c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) {
+            c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
+        }
+        out[0] = uchar(y * k / 255);
+        out[1] = uchar(m * k / 255);
+        out[2] = uchar(c * k / 255);
+        out[3] = 255;
+    }
+}
+
+// Stage two: the scanlines. Returns false when an error stopped it; the
+// rows decoded until then are kept in job->rowsDone.
+bool ReadPixels(Job* job)
+{
+    if (setjmp(job->err.jump))
+        return false;
+    jpeg_start_decompress(&job->cinfo);
+    while (job->cinfo.output_scanline < job->cinfo.output_height) {
+        uchar* row = job->pixels + job->bytesPerLine * job->cinfo.output_scanline;
+        JSAMPROW target = job->cmykRow ? job->cmykRow : row;
+        if (jpeg_read_scanlines(&job->cinfo, &target, 1) != 1)
+            break;
+        if (job->cmykRow)
+            CmykToRgb32(job->cmykRow, row, job->cinfo.output_width, job->adobeInverted);
+        job->rowsDone = job->cinfo.output_scanline;
+    }
+    jpeg_finish_decompress(&job->cinfo);
+    return true;
+}
+
+void Destroy(Job* job)
+{
+    // jpeg_destroy does not report errors, but keep a landing place anyway.
+    if (setjmp(job->err.jump))
+        return;
+    jpeg_destroy_decompress(&job->cinfo);
+}
+
+// The coefficients libjpeg keeps for the whole frame of a multi-scan
+// picture (2 bytes a coefficient, 64 a block, every component at its own
+// sampling, padded to whole MCUs); a single-scan picture needs only a row
+// of blocks.
+qint64 CoefficientBytes(const jpeg_decompress_struct& cinfo)
+{
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo)))
+        return 0;
+    qint64 bytes = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& comp = cinfo.comp_info[c];
+        const qint64 mcuW = 8LL * cinfo.max_h_samp_factor, mcuH = 8LL * cinfo.max_v_samp_factor;
+        const qint64 mcusAcross = (qint64(cinfo.image_width) + mcuW - 1) / mcuW;
+        const qint64 mcusDown = (qint64(cinfo.image_height) + mcuH - 1) / mcuH;
+        bytes += mcusAcross * comp.h_samp_factor * mcusDown * comp.v_samp_factor * 64 * 2;
+    }
+    return bytes;
+}
+
+QString Message(const Job& job)
+{
+    return QStringLiteral("Cannot decode the JPEG picture: %1")
+        .arg(QString::fromLocal8Bit(job.err.message));
+}
+
+// Decodes from the file source or from job->data, whichever is set.
+Decoded Decode(std::vector<Job>& holder, const DecodeRequest& request)
+{
+    Job* job = holder.data();
+    job->cinfo.err = jpeg_std_error(&job->err.pub);
+    job->err.pub.error_exit = OnError;
+    job->err.pub.emit_message = OnMessage;
+    job->progress.progress_monitor = OnProgress;
+    job->deadline = Deadline::For(request);
+    jpeg_create_decompress(&job->cinfo);
+    job->cinfo.mem->max_memory_to_use = long(std::min<qint64>(request.maxBytes, LONG_MAX));
+    job->cinfo.progress = &job->progress;
+
+    struct Guard {
+        Job* job;
+        ~Guard() { Destroy(job); }
+    } guard{job};
+
+    if (!ReadHeader(job))
+        throw Error(Message(*job));
+
+    jpeg_decompress_struct& cinfo = job->cinfo;
+    const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
+    if (stored.isEmpty() || stored.width() > kMaxSide || stored.height() > kMaxSide)
+        throw Error(QStringLiteral("Cannot decode the JPEG picture: bad dimensions"));
+    if (qint64(stored.width()) * stored.height() > request.maxSourcePixels)
+        throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
+                        .arg(stored.width()).arg(stored.height()));
+    const int orientation = job->orientation;
+    const QSize storedTarget = SwapsAxes(orientation) ? request.maxDisplay.transposed()
+                                                      : request.maxDisplay;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    // The smallest scale that covers the target, or the largest that fits
+    // the bound when that one does not: the picture shows at the
+    // resolution it could be decoded at.
+    const qint64 working = CoefficientBytes(cinfo);
+    const qint64 copies = orientation == 1 ? 1 : 2;  // turning it upright makes a copy
+    int n = ChooseDctScale(stored, storedTarget);
+    for (;; --n) {
+        const QSize s = DctScaledSize(stored, n);
+        if (working + qint64(s.width()) * s.height() * 4 * copies <= request.maxBytes)
+            break;
+        if (n == 1)
+            throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
+                            .arg(stored.width()).arg(stored.height()));
+    }
+    cinfo.scale_num = unsigned(n);
+    cinfo.scale_denom = 8;
+    jpeg_calc_output_dimensions(&cinfo);
+    const QSize out(int(cinfo.output_width), int(cinfo.output_height));
+    // libjpeg's own allocations, the coefficient buffer above all, are held
+    // to what the bound leaves beside the output.
+    job->cinfo.mem->max_memory_to_use =
+        long(std::max<qint64>(request.maxBytes - qint64(out.width()) * out.height() * 4 * copies,
+                              1));
+
+    QImage image(out, QImage::Format_RGB32);
+    if (image.isNull())
+        throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
+    std::vector<uchar> cmykRow(cmyk ? size_t(out.width()) * 4 : 0);
+    job->pixels = image.bits();
+    job->bytesPerLine = image.bytesPerLine();
+    job->cmykRow = cmyk ? cmykRow.data() : nullptr;
+    job->adobeInverted = cinfo.saw_Adobe_marker;
+
+    if (!ReadPixels(job)) {
+        if (job->rowsDone == 0 || job->timedOut)
+            throw Error(Message(*job));
+        // Show what decoded; the rows never reached are mid grey.
+        for (int y = int(job->rowsDone); y < out.height(); ++y)
+            std::memset(image.scanLine(y), 0x80, size_t(out.width()) * 4);
+    }
+
+    Decoded result;
+    result.size = UprightSize(stored, orientation);
+    result.image = orientation == 1 ? std::move(image) : ApplyOrientation(image, orientation);
+    return result;
+}
+
+} // namespace
+
+Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
+{
+    if (data.size() < 2)
+        throw Error(QStringLiteral("Cannot decode the JPEG picture: the file is too short"));
+    // The job is large and plain: off the stack, zeroed.
+    std::vector<Job> holder(1);
+    std::memset(static_cast<void*>(holder.data()), 0, sizeof(Job));
+    holder[0].data = reinterpret_cast<const uchar*>(data.constData());
+    holder[0].size = static_cast<unsigned long>(data.size());
+    return Decode(holder, request);
+}
+
+Decoded DecodeJpeg(const QString& path, const DecodeRequest& request)
+{
+    if (IsResourcePath(path))
+        return DecodeJpegData(ReadPictureFile(path), request);
+    // Read as decoding goes: the compressed file is never held whole.
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() == 0)
+        throw Error(QStringLiteral("The picture file %1 is empty").arg(path));
+    if (info.size() > kMaxFileBytes)
+        throw Error(QStringLiteral("The picture file %1 is too large").arg(path));
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(QFile::encodeName(path).constData(), "rb"),
+                                               std::fclose);
+    if (!file)
+        throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
+    const std::unique_ptr<JOCTET[]> buffer(new JOCTET[kReadChunk]);
+    std::vector<Job> holder(1);
+    std::memset(static_cast<void*>(holder.data()), 0, sizeof(Job));
+    holder[0].fileSource.file = file.get();
+    holder[0].fileSource.buffer = buffer.get();
+    return Decode(holder, request);
+}
+
+} // namespace platform::pictures

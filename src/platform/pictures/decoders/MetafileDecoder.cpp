@@ -1,0 +1,187 @@
+// EMF and WMF: the file is recognised and its frame read here, then drawn
+// by the helper process. The helper runs in a session and process group of
+// its own, all of which is killed when the call ends, whatever the helper
+// did; it is held to limits on memory, CPU time and wall time (the decoding
+// budget) and may not change files (MetafileSandbox.h). Whatever it writes,
+// this side only accepts a well-formed reply of the promised size.
+
+#include "Decoders.h"
+#include "MetafileFrame.h"
+#include "MetafileHelper.h"
+#include "MetafileReply.h"
+#include "MetafileSandbox.h"
+#include "platform/core/Error.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace platform::pictures {
+
+namespace {
+
+QString& HelperOverride()
+{
+    static QString path;
+    return path;
+}
+
+// Runs in the child between fork and exec: only plain system calls.
+void SetUpChild(rlim_t cpuSeconds) noexcept
+{
+    // Its own session, so that killing its group ends whatever it started.
+    setsid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const auto set = [](int resource, rlim_t soft, rlim_t hard) {
+        rlimit limit{soft, hard};
+        setrlimit(resource, &limit);
+    };
+    set(RLIMIT_AS, rlim_t(kMetafileAddressSpaceBytes), rlim_t(kMetafileAddressSpaceBytes));
+    // SIGXCPU at the soft limit, SIGKILL a second later.
+    set(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1);
+    set(RLIMIT_FSIZE, 0, 0);
+    set(RLIMIT_CORE, 0, 0);
+    ForbidFileChanges();
+}
+
+[[noreturn]] void Fail(const QString& why)
+{
+    throw Error(QStringLiteral("Cannot draw the metafile: %1").arg(why));
+}
+
+// One run of the helper; ending it kills the helper's whole group.
+class HelperRun {
+public:
+    HelperRun(const QStringList& arguments, int budgetMs) : deadline_(budgetMs)
+    {
+        const rlim_t cpuSeconds = rlim_t(std::max(1, (budgetMs + 999) / 1000));
+        process_.setProgram(MetafileHelperPath());
+        process_.setArguments(arguments);
+        process_.setStandardInputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        process_.setChildProcessModifier([cpuSeconds] { SetUpChild(cpuSeconds); });
+        process_.start(QIODevice::ReadOnly);
+        if (!process_.waitForStarted(remaining()))
+            Fail(QStringLiteral("the helper %1 did not start").arg(process_.program()));
+        group_ = pid_t(process_.processId());
+    }
+
+    ~HelperRun()
+    {
+        if (group_ > 0)
+            ::kill(-group_, SIGKILL);
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(1000);
+        }
+    }
+
+    HelperRun(const HelperRun&) = delete;
+    HelperRun& operator=(const HelperRun&) = delete;
+
+    Decoded read(qint64 maxBytes, QSize size)
+    {
+        ReplyReader reply(maxBytes, size);
+        while (!reply.complete()) {
+            const qint64 n = process_.read(reply.next(), reply.wanted());
+            if (n > 0)
+                reply.advance(n);
+            else if (!waitForOutput())
+                Fail(QStringLiteral("malformed result"));
+        }
+        // Whole: the helper must now end, and say no more.
+        if (waitForOutput())
+            Fail(QStringLiteral("too much output"));
+        if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
+            Fail(QStringLiteral("the helper failed"));
+        return reply.take();
+    }
+
+private:
+    int remaining() const { return int(std::max<qint64>(0, deadline_.remainingTime())); }
+
+    // Whether output is there to read; false once the helper has ended
+    // without any. Throws when the budget is spent.
+    bool waitForOutput()
+    {
+        while (process_.bytesAvailable() == 0) {
+            if (process_.state() == QProcess::NotRunning)
+                return false;
+            if (deadline_.hasExpired())
+                Fail(QStringLiteral("it took too long"));
+            process_.waitForReadyRead(remaining());
+        }
+        return true;
+    }
+
+    QDeadlineTimer deadline_;
+    QProcess process_;
+    pid_t group_ = 0;
+};
+
+Decoded Render(MetafileKind kind, const QString& path, const DecodeRequest& request)
+{
+    const QDeadlineTimer deadline(std::max(1, request.budgetMs));
+    std::optional<MetafileFrame> frame;
+    {
+        const QByteArray data = ReadPictureFile(path);
+        if (data.size() > kMaxMetafileBytes)
+            throw Error(QStringLiteral("The metafile %1 is too large").arg(path));
+        frame = ReadFrame(kind, data);
+        if (!frame)
+            throw Error(QStringLiteral("Cannot draw the metafile: not a %1 file")
+                            .arg(kind == MetafileKind::Emf ? "EMF" : "WMF"));
+    }
+
+    // The reply is the picture's only buffer here, within the decoded-buffer
+    // bound whatever size the frame claims.
+    const qint64 maxBytes = std::min(request.maxBytes, kMaxMetafileRenderPixels * 4);
+    const QSize target = request.maxDisplay.isValid() ? request.maxDisplay : QSize(0, 0);
+    HelperRun helper({kind == MetafileKind::Emf ? QStringLiteral("emf") : QStringLiteral("wmf"),
+                      path, QString::number(target.width()), QString::number(target.height()),
+                      QString::number(maxBytes / 4)},
+                     int(std::max<qint64>(1, deadline.remainingTime())));
+    return helper.read(maxBytes, frame->known ? frame->size : QSize());
+}
+
+} // namespace
+
+QString MetafileHelperPath()
+{
+    if (!HelperOverride().isEmpty())
+        return HelperOverride();
+    return MetafileHelperFor(QCoreApplication::applicationDirPath());
+}
+
+QString MetafileHelperFor(const QString& programFolder)
+{
+    const QDir programs(programFolder);
+    const QString beside = programs.filePath(QLatin1String(kMetafileHelperName));
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(programs.filePath(QLatin1String(VELLAMORA_HELPER_FROM_BIN "/") +
+                                             QLatin1String(kMetafileHelperName)));
+}
+
+void SetMetafileHelperPath(const QString& path) { HelperOverride() = path; }
+
+Decoded DecodeEmf(const QString& path, const DecodeRequest& request)
+{
+    return Render(MetafileKind::Emf, path, request);
+}
+
+Decoded DecodeWmf(const QString& path, const DecodeRequest& request)
+{
+    return Render(MetafileKind::Wmf, path, request);
+}
+
+} // namespace platform::pictures
