@@ -3,6 +3,7 @@
 // LANG names, as on a desktop in that language.
 
 #include "QtWarnings.h"
+#include "TestHooks.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    ResetTestHooksAfterEachTest();
     QTemporaryDir home;
     if (!home.isValid()) qFatal("no scratch home folder");
     qputenv("HOME", QFile::encodeName(home.path()));

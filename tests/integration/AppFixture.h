@@ -41,11 +41,7 @@ protected:
     }
 
     void TearDown() override {
-        app.reset();
-        platform::messageSeam = nullptr;
-        platform::OpenDialog::answer = nullptr;
-        platform::ColorDialog::answer = nullptr;
-        platform::FontDialog::answer = nullptr;
+        app.reset();  // the hooks are put back after every test (TestHooks.h)
     }
 
     void StartProgram() {

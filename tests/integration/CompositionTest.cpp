@@ -68,7 +68,7 @@ TEST_F(Composition, WithoutImmagineTheBackgroundShowsBehindTheText) {
     Form1->BitBtn1->click();  // ...is hidden now
 
     EXPECT_FALSE(Form2->Image1->isVisible());
-    EXPECT_EQ(Form2->Label1->Caption(), "Buongiorno");
+    EXPECT_EQ(Form2->Label1->caption(), "Buongiorno");
     const QImage shot = DeskScreen();
     EXPECT_EQ(shot.pixelColor(5, 5), QColor(Qt::green));
     EXPECT_TRUE(HasInk(shot, Form2->Label1->geometry(), Qt::green));

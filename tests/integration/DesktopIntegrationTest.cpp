@@ -62,7 +62,6 @@ protected:
             cancelDuringCreation = QCoreApplication::translate("QPlatformTheme", "Cancel");
         };
     }
-    void TearDown() override { platform::messageSeam = nullptr; }
 
     void CreateForms() {
         Application.CreateForm(Form1);

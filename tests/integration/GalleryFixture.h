@@ -25,7 +25,6 @@ protected:
 
     void TearDown() override {
         AppFixture::TearDown();
-        platform::SaveDialog::answer = nullptr;
         QDir::setCurrent(savedFolder_);
     }
 

@@ -65,7 +65,7 @@ TEST_F(GalleryTest, TheTwoPagesListTheWorkingFolder) {
     for (platform::FileListBox* gallery : {Form1->FileListBox1, Form1->FileListBox2}) {
         EXPECT_EQ(gallery->Directory(), Folder());
         EXPECT_EQ(gallery->FileName(), QString());
-        EXPECT_EQ(gallery->ItemHeight(), 13);
+        EXPECT_EQ(gallery->itemHeight(), 13);
         EXPECT_EQ(gallery->property("hint").toString(), "doppio click per aggiornare");
         EXPECT_EQ(gallery->toolTip(), QString());  // the hint is never shown
     }
@@ -89,7 +89,7 @@ TEST_P(GestureTest, ATextEntryLoadsTheTextAndComposes) {
     EXPECT_EQ(Form1->Memo1->text(), "uno\r\ndue");
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_TRUE(Form2->isMaximized());
-    EXPECT_EQ(Form2->Label1->Caption(), "uno\r\ndue");
+    EXPECT_EQ(Form2->Label1->caption(), "uno\r\ndue");
 }
 
 TEST_P(GestureTest, APictureEntryReplacesThePathAndComposes) {
@@ -99,7 +99,7 @@ TEST_P(GestureTest, APictureEntryReplacesThePathAndComposes) {
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_TRUE(Form2->Image1->isVisible());
     EXPECT_EQ(Form2->Image1->GetPicture().size, QSize(20, 10));
-    EXPECT_EQ(Form2->Label1->Caption(), kDesignedText);
+    EXPECT_EQ(Form2->Label1->caption(), kDesignedText);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClickAndDoubleClick, GestureTest, testing::Values(false, true),
@@ -187,7 +187,7 @@ TEST_F(ForeignNameTest, IsListedAndOpensByItsOwnBytes) {
     ASSERT_TRUE(Form1->FileListBox1->Items().contains(name));
     ClickEntry(Form1->FileListBox1, name);
     EXPECT_EQ(Form1->Memo1->text(), "espresso");
-    EXPECT_EQ(Form2->Label1->Caption(), "espresso");
+    EXPECT_EQ(Form2->Label1->caption(), "espresso");
 }
 
 TEST_F(GalleryTest, WithNothingSelectedTextsDoNothingAndPicturesComposeWithoutOne) {

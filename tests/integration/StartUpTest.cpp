@@ -42,7 +42,7 @@ TEST_F(StartUp, DesignerChoicesStartAsDesigned) {
     EXPECT_FALSE(Form1->CheckBox3->isChecked());
     EXPECT_EQ(Form1->Memo1->text(), "Testo Scritta......");
     EXPECT_EQ(Form1->PageControl1->currentIndex(), 0);
-    EXPECT_EQ(Form2->Label1->Caption(), "...");
+    EXPECT_EQ(Form2->Label1->caption(), "...");
     EXPECT_EQ(Form2->windowTitle(), "Desk");
 }
 

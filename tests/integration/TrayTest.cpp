@@ -64,7 +64,6 @@ protected:
     }
     void TearDown() override {
         if (Form1) Form1->PopupMenu1->close();
-        notificationAreaSeam = nullptr;
         AppFixture::TearDown();
     }
 };

@@ -51,7 +51,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(list_->ItemHeight());
+        size.setHeight(list_->itemHeight());
         return size;
     }
 

@@ -27,16 +27,16 @@ QString JoinFolder(const QString& folder, const QString& entry);
 
 class FileListBox : public QListView {
     Q_OBJECT
-    Q_PROPERTY(QString fileMask READ FileMask WRITE setFileMask)
-    Q_PROPERTY(int itemHeight READ ItemHeight WRITE setItemHeight)
+    Q_PROPERTY(QString fileMask READ fileMask WRITE setFileMask)
+    Q_PROPERTY(int itemHeight READ itemHeight WRITE setItemHeight)
 
 public:
     explicit FileListBox(QWidget* parent = nullptr);
 
     QString Directory() const { return directory_; }
-    QString FileMask() const { return mask_; }
+    QString fileMask() const { return mask_; }
     void setFileMask(const QString& mask);
-    int ItemHeight() const { return itemHeight_; }
+    int itemHeight() const { return itemHeight_; }
     void setItemHeight(int height);
 
     // Reads the folder again; the selected entry stays selected if still listed.

@@ -21,12 +21,12 @@ QSize LabelSize(const QFont& font, const QString& caption);
 
 class TextLabel : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QString caption READ Caption WRITE setCaption)
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
 
 public:
     explicit TextLabel(QWidget* parent = nullptr);
 
-    QString Caption() const { return caption_; }
+    QString caption() const { return caption_; }
     void setCaption(const QString& caption);
     QColor Color() const { return color_; }
     void SetColor(const QColor& color);

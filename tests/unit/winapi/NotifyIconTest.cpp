@@ -148,7 +148,6 @@ TEST(NotifyIcon, ItIsShownOnlyWhileItExistsAndANotificationAreaRuns) {
     EXPECT_FALSE(NotifyIconShown(&window, 4));
     areaRunning = false;
     EXPECT_FALSE(NotifyIconShown(&window, 3));
-    notificationAreaSeam = nullptr;
     EXPECT_FALSE(NotifyIconShown(&window, 3));  // the offscreen platform has none
     Shell_NotifyIconA(NIM_DELETE, &data);
 }
@@ -174,7 +173,6 @@ TEST(NotifyIcon, ExportsTheWindowsMenuOnlyToAHostThatReadsIt) {
         }
         Shell_NotifyIconA(NIM_DELETE, &data);
     }
-    statusNotifierHostSeam = nullptr;
 }
 
 TEST(WindowMessage, PostedMessagesArriveWhole) {
