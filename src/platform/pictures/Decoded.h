@@ -20,12 +20,15 @@ struct DecodeRequest {
     int budgetMs = kDecodeBudgetMs;
 };
 
+// A decoded picture, as the decoders give it and the loader hands it on
+// (platform::Picture).
 struct Decoded {
     // The pixels, possibly at a reduced scale, in a display format
     // (Format_RGB32 or Format_ARGB32_Premultiplied).
     QImage image;
     // The whole picture's own size, upright; the placement rule uses it.
     QSize size;
+    bool isNull() const { return image.isNull(); }
 };
 
 // The moment by which a decode must have ended: a plain value, so that it

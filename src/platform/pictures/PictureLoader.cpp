@@ -73,8 +73,7 @@ Picture LoadPicture(const QString& path, const QSize& maxDisplay) {
     last = LastPicture{};
     pictures::DecodeRequest request;
     request.maxDisplay = maxDisplay;
-    pictures::Decoded decoded = decode(path, request);
-    Picture picture{std::move(decoded.image), decoded.size};
+    Picture picture = decode(path, request);
     last = {stamp, maxDisplay, picture};
     return picture;
 }

@@ -1,17 +1,16 @@
 #pragma once
 // The picture loader: picks the decoder by the file name's extension.
 
-#include <QImage>
+#include "platform/pictures/Decoded.h"
+
 #include <QSize>
 #include <QString>
 
 namespace platform {
 
-struct Picture {
-    QImage image;  // the pixels; may be smaller than size when decoded scaled down
-    QSize size;    // the picture's own size, as placement sees it
-    bool isNull() const { return image.isNull(); }
-};
+// The pixels (smaller than size when decoded scaled down) and the picture's
+// own size, as placement sees it.
+using Picture = pictures::Decoded;
 
 // The text after the last "." of the file name, without the dot.
 QString PictureExtension(const QString& path);
