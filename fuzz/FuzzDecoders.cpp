@@ -4,9 +4,12 @@
 // reports are not.
 
 #include "platform/core/Error.h"
-#include "platform/pictures/decoders/Decoders.h"
+#include "platform/pictures/decoders/IcoDecoder.h"
+#include "platform/pictures/decoders/JpegDecoder.h"
 #include "platform/pictures/decoders/MetafileFrame.h"
 #include "platform/pictures/decoders/MetafileReply.h"
+#include "platform/pictures/decoders/PngDecoder.h"
+#include "platform/pictures/decoders/QtReader.h"
 #include "platform/pictures/Orientation.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Decoded.h"
 
 #include <ctime>

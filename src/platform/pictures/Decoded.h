@@ -31,12 +31,4 @@ struct Decoded {
     bool isNull() const { return image.isNull(); }
 };
 
-// The moment by which a decode must have ended: a plain value, so that it
-// can live in the C structures shared with libjpeg's and libpng's callbacks.
-struct Deadline {
-    qint64 endNs;
-    static Deadline For(const DecodeRequest& request);
-    bool passed() const;
-};
-
 } // namespace platform::pictures

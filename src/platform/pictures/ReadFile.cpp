@@ -1,4 +1,5 @@
-#include "platform/pictures/decoders/Decoders.h"
+#include "ReadFile.h"
+#include "Limits.h"
 #include "platform/core/Error.h"
 
 #include <QFile>

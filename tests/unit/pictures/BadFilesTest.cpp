@@ -7,8 +7,11 @@
 #include "PictureMaker.h"
 #include "TestFiles.h"
 #include "platform/core/Error.h"
-#include "platform/pictures/decoders/Decoders.h"
-#include "platform/pictures/decoders/MetafileHelper.h"
+#include "platform/pictures/decoders/IcoDecoder.h"
+#include "platform/pictures/decoders/JpegDecoder.h"
+#include "platform/pictures/decoders/MetafileDecoder.h"
+#include "platform/pictures/decoders/PngDecoder.h"
+#include "platform/pictures/decoders/QtReader.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>

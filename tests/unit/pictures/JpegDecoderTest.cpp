@@ -1,7 +1,7 @@
 #include "PictureMaker.h"
 #include "TestFiles.h"
 #include "platform/core/Error.h"
-#include "platform/pictures/decoders/Decoders.h"
+#include "platform/pictures/decoders/JpegDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/pictures/PictureLoader.h"
 #include "platform/components/PictureView.h"
 #include "platform/pictures/Limits.h"
-#include "platform/pictures/decoders/MetafileHelper.h"
+#include "platform/pictures/decoders/MetafileDecoder.h"
 
 #include <QDateTime>
 #include <QFile>

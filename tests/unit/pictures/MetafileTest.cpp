@@ -1,9 +1,8 @@
 #include "PictureMaker.h"
 #include "TestFiles.h"
 #include "platform/core/Error.h"
-#include "platform/pictures/decoders/Decoders.h"
+#include "platform/pictures/decoders/MetafileDecoder.h"
 #include "platform/pictures/decoders/MetafileFrame.h"
-#include "platform/pictures/decoders/MetafileHelper.h"
 #include "platform/pictures/decoders/MetafileReply.h"
 #include "platform/pictures/decoders/MetafileSandbox.h"
 

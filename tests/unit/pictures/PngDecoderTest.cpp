@@ -1,6 +1,6 @@
 #include "PictureMaker.h"
 #include "platform/core/Error.h"
-#include "platform/pictures/decoders/Decoders.h"
+#include "platform/pictures/decoders/PngDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Windows bitmaps through Qt's reader, with the allocation limit set to the
 // project's own bound instead of Qt's default of 128 MB.
 
-#include "Decoders.h"
 #include "QtReader.h"
+#include "platform/pictures/ReadFile.h"
 
 namespace platform::pictures {
 

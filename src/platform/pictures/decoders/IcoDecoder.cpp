@@ -3,8 +3,11 @@
 // holds them to the bounds on memory and time and reduces a large one while
 // it reads; bitmap entries through Qt's reader.
 
-#include "Decoders.h"
+#include "IcoDecoder.h"
+#include "PngDecoder.h"
 #include "QtReader.h"
+#include "platform/pictures/Limits.h"
+#include "platform/pictures/ReadFile.h"
 
 #include <QtEndian>
 

@@ -3,8 +3,11 @@
 // shown, straight into Qt's RGB32 byte order, then turned upright by its
 // EXIF orientation.
 
-#include "Decoders.h"
+#include "JpegDecoder.h"
+#include "platform/pictures/Deadline.h"
+#include "platform/pictures/Limits.h"
 #include "platform/pictures/Orientation.h"
+#include "platform/pictures/ReadFile.h"
 #include "platform/pictures/Scale.h"
 #include "platform/core/Error.h"
 

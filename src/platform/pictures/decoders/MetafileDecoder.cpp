@@ -5,12 +5,13 @@
 // budget) and may not change files (MetafileSandbox.h). Whatever it writes,
 // this side only accepts a well-formed reply of the promised size.
 
-#include "Decoders.h"
+#include "MetafileDecoder.h"
 #include "MetafileFrame.h"
-#include "MetafileHelper.h"
 #include "MetafileReply.h"
 #include "MetafileSandbox.h"
 #include "platform/core/Error.h"
+#include "platform/pictures/Limits.h"
+#include "platform/pictures/ReadFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

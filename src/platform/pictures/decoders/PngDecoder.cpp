@@ -8,8 +8,11 @@
 // largest size at which it can be shown is reduced by block averaging while
 // its rows arrive, so the full-size pixels never exist.
 
+#include "PngDecoder.h"
 #include "platform/pictures/BoxReducer.h"
-#include "Decoders.h"
+#include "platform/pictures/Deadline.h"
+#include "platform/pictures/Limits.h"
+#include "platform/pictures/ReadFile.h"
 #include "platform/pictures/Scale.h"
 #include "platform/core/Error.h"
 

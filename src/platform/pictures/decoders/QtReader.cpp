@@ -1,5 +1,7 @@
 #include "QtReader.h"
 #include "platform/core/Error.h"
+#include "platform/pictures/Deadline.h"
+#include "platform/pictures/Limits.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,9 +1,12 @@
 #pragma once
-// Qt's own image readers, held to the same limits as the other decoders.
+// Qt's own image readers, held to the same limits as the other decoders,
+// and the Windows bitmaps read through them. Each throws platform::Error
+// when it cannot make a picture of what it is given.
 
 #include "platform/pictures/Decoded.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace platform::pictures {
 
@@ -12,5 +15,9 @@ namespace platform::pictures {
 // most pixels (an icon's largest size).
 Decoded ReadWithQt(const QByteArray& data, const char* format, bool largest,
                    const DecodeRequest& request);
+
+Decoded DecodeBmp(const QString& path, const DecodeRequest& request);
+// The same over bytes already in memory.
+Decoded DecodeBmpData(const QByteArray& data, const DecodeRequest& request);
 
 } // namespace platform::pictures
