@@ -26,6 +26,14 @@ Decoder DecoderFor(const QString& extension) {
     return nullptr;
 }
 
+// The decoder for the file name's extension; throws when there is none.
+Decoder DecoderOf(const QString& path) {
+    const Decoder decode = DecoderFor(PictureExtension(path));
+    if (!decode)
+        throw Error(QString("Unknown picture file extension (.%1)").arg(PictureExtension(path)));
+    return decode;
+}
+
 bool HasSize(const QSize& s) { return s.isValid() && !s.isEmpty(); }
 
 // The last picture loaded, kept for a composition of the same file.
@@ -61,9 +69,7 @@ bool CanReuse(const FileStamp& decoded, const QSize& decodedFor, const FileStamp
 void ForgetLoadedPictures() { Last() = LastPicture{}; }
 
 Picture LoadPicture(const QString& path, const QSize& maxDisplay) {
-    const Decoder decode = DecoderFor(PictureExtension(path));
-    if (!decode)
-        throw Error(QString("Unknown picture file extension (.%1)").arg(PictureExtension(path)));
+    const Decoder decode = DecoderOf(path);
     const QFileInfo info(path);
     if (!info.isFile()) throw Error(QString("Cannot open file \"%1\"").arg(path));
 
@@ -80,6 +86,10 @@ Picture LoadPicture(const QString& path, const QSize& maxDisplay) {
     Picture picture = decode(path, request);
     last = {stamp, maxDisplay, picture};
     return picture;
+}
+
+Picture DecodePicture(const QString& path, const pictures::DecodeRequest& request) {
+    return DecoderOf(path)(path, request);
 }
 
 } // namespace platform

@@ -23,6 +23,10 @@ bool IsPictureFileName(const QString& path);
 // time) reuses the picture decoded last time when that covers maxDisplay.
 Picture LoadPicture(const QString& path, const QSize& maxDisplay = QSize());
 
+// Decodes the picture with the decoder its extension picks, within the
+// request's bounds, every time (no reuse). Throws platform::Error.
+Picture DecodePicture(const QString& path, const pictures::DecodeRequest& request);
+
 // Drops the picture kept for reuse (the next load decodes again).
 void ForgetLoadedPictures();
 

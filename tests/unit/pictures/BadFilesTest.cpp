@@ -7,10 +7,8 @@
 #include "PictureMaker.h"
 #include "TestFiles.h"
 #include "platform/core/Error.h"
-#include "platform/pictures/decoders/IcoDecoder.h"
-#include "platform/pictures/decoders/JpegDecoder.h"
+#include "platform/pictures/PictureLoader.h"
 #include "platform/pictures/decoders/MetafileDecoder.h"
-#include "platform/pictures/decoders/PngDecoder.h"
 #include "platform/pictures/decoders/QtReader.h"
 
 #include <QRandomGenerator>
@@ -36,15 +34,11 @@ struct BadFile {
 
 void PrintTo(const BadFile& c, std::ostream* os) { *os << c.fileName; }
 
+// Through the decoder the loader picks for the file's extension; for the
+// screen unless asked otherwise.
 pp::Decoded Decode(const QString& path, const pp::DecodeRequest& request = {QSize(1920, 1080)})
 {
-    const QString ext = path.section('.', -1);
-    if (ext == "jpg" || ext == "jpeg") return pp::DecodeJpeg(path, request);
-    if (ext == "png") return pp::DecodePng(path, request);
-    if (ext == "bmp") return pp::DecodeBmp(path, request);
-    if (ext == "ico") return pp::DecodeIco(path, request);
-    if (ext == "emf") return pp::DecodeEmf(path, request);
-    return pp::DecodeWmf(path, request);
+    return platform::DecodePicture(path, request);
 }
 
 QByteArray Corrupt(QByteArray data, qsizetype from)
