@@ -1,7 +1,9 @@
 // One libFuzzer target per decoder, chosen at build time by FUZZ_<FORMAT>:
-// the bytes are given to the decoder as the content of a file of its
-// extension. Errors are expected; crashes, leaks, hangs and sanitizer
-// reports are not.
+// the bytes go to the decoder from memory, and every third JPEG input
+// through a file, read in chunks as the program reads JPEG files. The
+// metafile target takes them through this side of the metafile path (the
+// frame, the helper's reply) and the EXIF orientation reader. Errors are
+// expected; crashes, leaks, hangs and sanitizer reports are not.
 
 #include "platform/core/Error.h"
 #include "platform/pictures/decoders/IcoDecoder.h"

@@ -36,13 +36,13 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-// Everything the two stages share lives here, in memory that the longjmp
-// does not touch: no C++ object is alive across a setjmp.
-// A file read in large chunks as decoding goes: libjpeg-turbo takes its
-// fast Huffman path only while several kilobytes are buffered, which its own
-// 4 KB stdio source seldom has; and the whole file is never held.
+// A file is read in chunks of this size as decoding goes, by the source
+// below: libjpeg-turbo takes its fast Huffman path only while several
+// kilobytes are buffered, which its own 4 KB stdio source seldom has; and
+// the whole file is never held.
 constexpr size_t kReadChunk = 256 * 1024;
 
+// libjpeg's source over an open file, refilled kReadChunk bytes at a time.
 struct FileSource {
     jpeg_source_mgr pub;
     FILE* file;
@@ -51,6 +51,8 @@ struct FileSource {
     bool atEnd;  // the file gave all it had: no more reads
 };
 
+// Everything the two stages share lives here, in memory that the longjmp
+// does not touch: no C++ object is alive across a setjmp.
 struct Job {
     jpeg_decompress_struct cinfo;
     // The source: a file, or bytes in memory.
@@ -247,9 +249,8 @@ QString Message(const Job& job)
 }
 
 // Decodes from the file source or from job->data, whichever is set.
-Decoded Decode(std::vector<Job>& holder, const DecodeRequest& request)
+Decoded Decode(Job* job, const DecodeRequest& request)
 {
-    Job* job = holder.data();
     job->cinfo.err = jpeg_std_error(&job->err.pub);
     job->err.pub.error_exit = OnError;
     job->err.pub.emit_message = OnMessage;
@@ -332,12 +333,11 @@ Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
 {
     if (data.size() < 2)
         throw Error(QStringLiteral("Cannot decode the JPEG picture: the file is too short"));
-    // The job is large and plain: off the stack, zeroed.
-    std::vector<Job> holder(1);
-    std::memset(static_cast<void*>(holder.data()), 0, sizeof(Job));
-    holder[0].data = reinterpret_cast<const uchar*>(data.constData());
-    holder[0].size = static_cast<unsigned long>(data.size());
-    return Decode(holder, request);
+    // The job is large and plain: on the heap, value-initialised (all zero).
+    const auto job = std::make_unique<Job>();
+    job->data = reinterpret_cast<const uchar*>(data.constData());
+    job->size = static_cast<unsigned long>(data.size());
+    return Decode(job.get(), request);
 }
 
 Decoded DecodeJpeg(const QString& path, const DecodeRequest& request)
@@ -355,11 +355,10 @@ Decoded DecodeJpeg(const QString& path, const DecodeRequest& request)
     if (!file)
         throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
     const std::unique_ptr<JOCTET[]> buffer(new JOCTET[kReadChunk]);
-    std::vector<Job> holder(1);
-    std::memset(static_cast<void*>(holder.data()), 0, sizeof(Job));
-    holder[0].fileSource.file = file.get();
-    holder[0].fileSource.buffer = buffer.get();
-    return Decode(holder, request);
+    const auto job = std::make_unique<Job>();  // all zero, as above
+    job->fileSource.file = file.get();
+    job->fileSource.buffer = buffer.get();
+    return Decode(job.get(), request);
 }
 
 } // namespace platform::pictures

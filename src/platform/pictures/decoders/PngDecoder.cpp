@@ -259,21 +259,15 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request)
     return result;
 }
 
-std::vector<Job> NewJob()
-{
-    std::vector<Job> holder(1);
-    std::memset(static_cast<void*>(holder.data()), 0, sizeof(Job));
-    return holder;
-}
-
 } // namespace
 
 Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
 {
-    std::vector<Job> holder = NewJob();
-    holder[0].data = reinterpret_cast<const uchar*>(data.constData());
-    holder[0].size = size_t(data.size());
-    return DecodeRows(holder.data(), request);
+    // The job is plain: value-initialised, every field starts at zero.
+    const auto job = std::make_unique<Job>();
+    job->data = reinterpret_cast<const uchar*>(data.constData());
+    job->size = size_t(data.size());
+    return DecodeRows(job.get(), request);
 }
 
 Decoded DecodePng(const QString& path, const DecodeRequest& request)
@@ -292,9 +286,9 @@ Decoded DecodePng(const QString& path, const DecodeRequest& request)
         throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
     // libpng asks for a few kilobytes at a time: read ahead in larger steps.
     std::setvbuf(file.get(), nullptr, _IOFBF, 256 * 1024);
-    std::vector<Job> holder = NewJob();
-    holder[0].file = file.get();
-    return DecodeRows(holder.data(), request);
+    const auto job = std::make_unique<Job>();  // all zero, as above
+    job->file = file.get();
+    return DecodeRows(job.get(), request);
 }
 
 } // namespace platform::pictures
