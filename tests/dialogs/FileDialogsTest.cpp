@@ -46,7 +46,7 @@ bool Eventually(const std::function<bool()>& holds) {
 
 // Plays step on the file dialog once it is open; whatever the step leaves
 // open is cancelled, so no test waits on a dialog.
-void WhenOpen(std::function<void(QFileDialog&)> step) {
+void WhenOpen(const std::function<void(QFileDialog&)>& step) {
     QTimer::singleShot(0, [step] {
         QFileDialog* dialog = nullptr;
         Eventually([&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); });

@@ -57,7 +57,7 @@ protected:
     QString MakePicture(const QString& name, QSize size, QColor color) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(color);
-        const QString path = folder.filePath(name);
+        QString path = folder.filePath(name);
         EXPECT_TRUE(image.save(path));
         return path;
     }

@@ -123,6 +123,7 @@ TEST_F(Composition, PickedFontAndColourReachTheLabelAtOnce) {
     QFont big("DejaVu Sans");
     big.setPixelSize(40);
     big.setItalic(true);
+    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and TestHooks.cpp resets it after each test
     platform::FontDialog::answer = [&](platform::FontDialog& dialog) {
         dialog.SetFont(big);
         dialog.SetColor(Qt::red);
@@ -153,6 +154,7 @@ TEST_F(Composition, CancelledDialogsChangeNothing) {
 
 TEST_F(Composition, ThePictureChooserFillsThePathWithoutComposing) {
     QString filter;
+    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and TestHooks.cpp resets it after each test
     platform::OpenDialog::answer = [&](platform::OpenDialog& dialog) {
         filter = dialog.Filter();
         dialog.SetFileName("/home/utente/mare.jpg");

@@ -30,7 +30,7 @@ bool DropOn(QWidget* widget, const QStringList& paths) {
 class Drops : public AppFixture {
 protected:
     QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = folder.filePath(name);
+        QString path = folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);

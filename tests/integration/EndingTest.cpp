@@ -36,7 +36,7 @@ TEST_F(Ending, ClosingOrHidingTheDeskScreenKeepsTheProgramRunning) {
             Form2->Esci1->trigger();
             QTimer::singleShot(0, [&] {
                 stillRunning = Form1 && Form1->isVisible() && !Form2->isVisible();
-                Form1->close();
+                if (Form1) Form1->close();
             });
         });
     });

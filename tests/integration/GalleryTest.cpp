@@ -243,7 +243,7 @@ TEST_F(OpenTextTest, AFileThatCannotBeReadKeepsTheTextSilently) {
 // BitBtn3: save the text box as a ".txt" file.
 class SaveTextTest : public GalleryTest {
 protected:
-    void SaveAs(const QString& text, std::optional<QString> fileName) {
+    void SaveAs(const QString& text, const std::optional<QString>& fileName) {
         platform::SaveDialog::answer = [=](platform::SaveDialog& dialog) {
             if (fileName) dialog.SetFileName(*fileName);
             return fileName.has_value();

@@ -89,6 +89,7 @@ TEST_F(Tray, TheRecordIsFilledOnceAtCreation) {
 TEST_F(Tray, TheIconIsThereBeforeTheCreditsAndTheTipHoldsAtMost63Characters) {
     app.reset();
     std::optional<int> iconsAtCredits;
+    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and TestHooks.cpp resets it after each test
     messageSeam = [&](MessageKind, const QString&) { iconsAtCredits = NotifyIconCount(); };
     const QString title = "Vellamora- Tinvarel, " + QString(80, 'x');
     app = std::make_unique<TApplication>();
@@ -121,6 +122,7 @@ TEST_F(Tray, MessaggioTrayAnswersTheLeftAndRightPressesOnly) {
         const bool wasVisible = Form1->isVisible();
         const bool wasMinimised = Form1->isMinimized();
         std::optional<bool> visibleAtMessage;
+        // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and TestHooks.cpp resets it after each test
         messageSeam = [&](MessageKind kind, const QString& text) {
             EXPECT_EQ(kind, MessageKind::Message);
             EXPECT_EQ(text, "Lancio il programma...");

@@ -168,18 +168,18 @@ QByteArray Jpeg(const QImage& source, const JpegOptions& options)
     std::vector<uchar> row(size_t(image.width()) * 4);
     while (cinfo.next_scanline < cinfo.image_height) {
         const uchar* rgb = image.constScanLine(int(cinfo.next_scanline));
-        for (int x = 0; x < image.width(); ++x) {
+        for (size_t x = 0; x < size_t(image.width()); ++x) {
             const uchar r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
             if (options.grayscale) {
-                row[size_t(x)] = uchar((r * 299 + g * 587 + b * 114) / 1000);
+                row[x] = uchar((r * 299 + g * 587 + b * 114) / 1000);
             } else if (options.cmyk) {
                 // Adobe's inverted CMYK with no black: C' = R, M' = G, Y' = B, K' = 255.
-                row[size_t(4 * x)] = r;
-                row[size_t(4 * x + 1)] = g;
-                row[size_t(4 * x + 2)] = b;
-                row[size_t(4 * x + 3)] = 255;
+                row[4 * x] = r;
+                row[4 * x + 1] = g;
+                row[4 * x + 2] = b;
+                row[4 * x + 3] = 255;
             } else {
-                std::memcpy(&row[size_t(3 * x)], rgb + 3 * x, 3);
+                std::memcpy(&row[3 * x], rgb + 3 * x, 3);
             }
         }
         JSAMPROW rows[] = {row.data()};
@@ -295,17 +295,18 @@ QByteArray Png(const QImage& source, const PngOptions& options)
         for (int y = 0; y < h; ++y) {
             const uchar* s = image.constScanLine(y);
             auto& row = rows[size_t(y)];
-            row.resize(size_t(w * channels * bytes));
+            row.resize(size_t(w) * channels * bytes);
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < channels; ++c)
                     for (int b = 0; b < bytes; ++b)
-                        row[size_t((x * channels + c) * bytes + b)] = s[4 * x + c];
+                        row[(size_t(x) * channels + c) * bytes + b] = s[4 * x + c];
         }
         png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), options.bitDepth,
                      options.alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, interlace,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     }
     std::vector<png_bytep> pointers;
+    pointers.reserve(rows.size());
     for (auto& row : rows)
         pointers.push_back(row.data());
     png_write_info(png, info);
@@ -464,7 +465,7 @@ QByteArray Ico(const QList<QImage>& images, bool pngEntries)
         for (int y = h - 1; y >= 0; --y)
             for (int x = 0; x < w; ++x)
                 Put32(dib, image.pixel(x, y));
-        dib.append(QByteArray(maskStride * h, '\0'));
+        dib.append(QByteArray(qsizetype(maskStride) * h, '\0'));
         blobs.append(dib);
     }
     QByteArray out;
@@ -572,7 +573,7 @@ QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable)
         Put16(p, 96);  // units per inch: one unit a pixel at 96 ppi
         Put32(p, 0);
         quint16 sum = 0;
-        for (int i = 0; i < 10; ++i)
+        for (qsizetype i = 0; i < 10; ++i)
             sum ^= qFromLittleEndian<quint16>(p.constData() + 2 * i);
         Put16(p, sum);
         out += p;

@@ -30,7 +30,7 @@ struct JpegOptions {
     bool cmyk = false;    // Adobe-style inverted CMYK
     int app2Bytes = 0;    // an APP2 segment of this many bytes, which decoders skip
 };
-QByteArray Jpeg(const QImage& image, const JpegOptions& options = {});
+QByteArray Jpeg(const QImage& source, const JpegOptions& options = {});
 
 // A progressive JPEG in which one refinement scan is repeated `scans` times.
 QByteArray JpegWithRepeatedScans(const QImage& image, int scans);
@@ -50,7 +50,7 @@ struct PngOptions {
     bool palette = false;   // indexed with a tRNS chunk
     int compression = 6;
 };
-QByteArray Png(const QImage& image, const PngOptions& options = {});
+QByteArray Png(const QImage& source, const PngOptions& options = {});
 
 // A PNG made of raw chunks: IHDR for width x height RGB 8-bit, then one IDAT
 // holding `idat` (already compressed), then IEND.

@@ -26,8 +26,11 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(settings);
         ini.close();
-        AppFixture::SetUp();
+        Start();
     }
+
+    // The program's start, which SetUp() above leaves to each test.
+    void Start() { AppFixture::SetUp(); }
 };
 
 } // namespace
@@ -52,7 +55,7 @@ TEST_F(SettingsFile_, WithoutOneBesideTheUsersConfigurationIsRead) {
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[ini]\ndesktop=/home/anna/mare.jpg\n");
     ini.close();
-    AppFixture::SetUp();
+    Start();
     EXPECT_EQ(Form1->Edit1->text(), "/home/anna/mare.jpg");
     qputenv("XDG_CONFIG_HOME", saved);
 }

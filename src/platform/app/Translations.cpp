@@ -53,6 +53,6 @@ bool UseItalianDialogs() {
     return true;
 }
 
-QTranslator* ItalianTranslator() { return installed; }
+QTranslator* ItalianTranslator() { return installed.data(); }
 
 } // namespace platform

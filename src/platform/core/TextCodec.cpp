@@ -49,7 +49,7 @@ bool IsEscapedByte(const QString& name, qsizetype i) {
 
 QString DecodeFileName(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString name = utf8.decode(bytes);
+    QString name = utf8.decode(bytes);
     if (!utf8.hasError()) return name;
     QString escaped(bytes.size(), Qt::Uninitialized);
     QChar* out = escaped.data();

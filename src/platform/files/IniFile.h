@@ -25,7 +25,7 @@ constexpr int kProfileBufferSize = 2048;
 
 // The longest line the reader keeps: a key and a value cut to the buffer
 // fit with room to spare, even in four-byte characters.
-constexpr qsizetype kMaxIniLineBytes = 16 * kProfileBufferSize;
+constexpr qsizetype kMaxIniLineBytes = qsizetype{16} * kProfileBufferSize;
 
 // Looks one key up, fed the lines of an ini file in order; the file is read
 // while Feed() returns false.
@@ -33,7 +33,7 @@ class IniLookup {
 public:
     IniLookup(const QString& section, const QString& key);
     // True once the value is known: found, or the section it belongs to over.
-    bool Feed(QStringView line);
+    bool Feed(QStringView raw);
     // The value, cut to the buffer; a null string when missing.
     QString Value() const { return value_; }
 

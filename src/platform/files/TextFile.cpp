@@ -148,7 +148,7 @@ private:
 QByteArray ResolvedTarget(const QByteArray& path) {
     char* canonical = ::realpath(path.constData(), nullptr);
     if (!canonical) return path;
-    const QByteArray resolved(canonical);
+    QByteArray resolved(canonical);
     std::free(canonical);
     return resolved;
 }

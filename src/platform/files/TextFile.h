@@ -15,7 +15,7 @@ QString NormaliseLineBreaks(const QString& text);
 // megabyte of ordinary text and 3 s for a megabyte of binary data: a text
 // file over 256 KiB (a fifth of a second as text, under a second as binary)
 // is refused before it is read.
-constexpr qint64 kMaxTextFileBytes = 256 * 1024;
+constexpr qint64 kMaxTextFileBytes = qint64{256} * 1024;
 
 // The whole file, decoded (UTF-8, or Windows-1252 when not valid UTF-8), with
 // its line breaks normalised. Anything but a regular file fails at once rather

@@ -35,7 +35,7 @@ QString TipOf(const NOTIFYICONDATA& data) {
 }
 
 void ReportPresses(QSystemTrayIcon* icon, const NOTIFYICONDATA& data) {
-    const HWND window = data.hWnd;
+    HWND window = data.hWnd;
     const UINT id = data.uID;
     const UINT callback = data.uCallbackMessage;
     QObject::connect(icon, &QSystemTrayIcon::activated, window,

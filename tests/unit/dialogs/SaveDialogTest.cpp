@@ -35,7 +35,7 @@ protected:
     void TearDown() override { QDir::setCurrent(saved_); }
 
     // Runs the step once the dialog is up: the loop may turn before it shows.
-    static void WhenOpen(std::function<void(QFileDialog*)> step, int turnsLeft = 1000) {
+    static void WhenOpen(const std::function<void(QFileDialog*)>& step, int turnsLeft = 1000) {
         QTimer::singleShot(0, [step, turnsLeft] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (dialog) return step(dialog);

@@ -141,6 +141,7 @@ TEST(NotifyIcon, ItIsShownOnlyWhileItExistsAndANotificationAreaRuns) {
     QWidget window;
     NOTIFYICONDATA data = Record(&window);
     bool areaRunning = true;
+    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and TestHooks.cpp resets it after each test
     notificationAreaSeam = [&] { return areaRunning; };
     EXPECT_FALSE(NotifyIconShown(&window, 3));
     Shell_NotifyIconA(NIM_ADD, &data);
