@@ -23,12 +23,16 @@ QString MakeFolder(QTemporaryDir& folder) {
     int made = 0;
     for (int kind = 0; kind < 7; ++kind) {
         for (int i = 0; i < counts[kind]; ++i, ++made) {
-            const QString name = QString("%1%2-%3.%4").arg(QChar(made % 2 ? 'A' + made % 26 : 'a' + made % 26))
-                                     .arg(made * 7919 % kFiles).arg(i).arg(kinds[kind]);
+            const QString name = QString("%1%2-%3.%4")
+                                     .arg(QChar(made % 2 ? 'A' + made % 26 : 'a' + made % 26))
+                                     .arg(made * 7919 % kFiles)
+                                     .arg(i)
+                                     .arg(kinds[kind]);
             QFile(folder.filePath(name)).open(QIODevice::WriteOnly);
         }
     }
-    for (int i = 0; i < kFiles - made; ++i) QFile(folder.filePath(QString(".nascosto-%1.txt").arg(i))).open(QIODevice::WriteOnly);
+    for (int i = 0; i < kFiles - made; ++i)
+        QFile(folder.filePath(QString(".nascosto-%1.txt").arg(i))).open(QIODevice::WriteOnly);
     return folder.path();
 }
 
@@ -83,7 +87,7 @@ void BM_PaintScrolledToTheEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintScrolledToTheEnd)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -14,10 +14,10 @@
 //            (one composition, or none, then the process's peak memory)
 
 #include "PictureMaker.h"
-#include "platform/pictures/PictureLoader.h"
-#include "platform/pictures/PicturePlacement.h"
 #include "platform/components/PictureView.h"
 #include "platform/components/TextLabel.h"
+#include "platform/pictures/PictureLoader.h"
+#include "platform/pictures/PicturePlacement.h"
 #include "platform/pictures/Scale.h"
 
 #include <QApplication>
@@ -50,18 +50,14 @@ struct Pictures {
     QString jpeg24, png24, jpeg2;
 } g;
 
-QByteArray ReadAll(const QString& path)
-{
+QByteArray ReadAll(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
     return f.readAll();
 }
 
-void WriteOnce(const QString& path, const std::function<QByteArray()>& make)
-{
-    if (QFile::exists(path))
-        return;
+void WriteOnce(const QString& path, const std::function<QByteArray()>& make) {
+    if (QFile::exists(path)) return;
     std::fprintf(stderr, "making %s\n", qPrintable(path));
     const QByteArray data = make();
     QFile f(path + ".part");
@@ -71,14 +67,12 @@ void WriteOnce(const QString& path, const std::function<QByteArray()>& make)
     QFile::rename(path + ".part", path);
 }
 
-void MakePictures(const QString& dir)
-{
+void MakePictures(const QString& dir) {
     QDir().mkpath(dir);
     g = {dir + "/photo-6000x4000.jpg", dir + "/photo-6000x4000.png", dir + "/photo-1920x1080.jpg"};
     QImage photo;
     auto big = [&] {
-        if (photo.isNull())
-            photo = pm::PhotoLike({6000, 4000});
+        if (photo.isNull()) photo = pm::PhotoLike({6000, 4000});
         return photo;
     };
     WriteOnce(g.jpeg24, [&] { return pm::Jpeg(big(), {90}); });
@@ -86,8 +80,7 @@ void MakePictures(const QString& dir)
     WriteOnce(g.jpeg2, [&] { return pm::Jpeg(pm::PhotoLike({1920, 1080}), {90}); });
 }
 
-QSize Fitted(QSize own)
-{
+QSize Fitted(QSize own) {
     return platform::PlacePicture(own.width(), own.height(), kClient.width(), kClient.height(),
                                   true, true);
 }
@@ -98,8 +91,7 @@ struct DeskScreen {
     QWidget window;
     platform::PictureView* view;
     platform::TextLabel* label;
-    DeskScreen()
-    {
+    DeskScreen() {
         window.resize(kClient);
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, Qt::white);
@@ -111,8 +103,7 @@ struct DeskScreen {
         label->setCaption(QStringLiteral("Buongiorno\r\nVellamora"));
         label->move(72, 128);
     }
-    void Compose(const QString& path)
-    {
+    void Compose(const QString& path) {
         view->LoadFromFile(path);
         view->setStretch(true);
         view->setProportional(true);
@@ -123,14 +114,12 @@ struct DeskScreen {
 // own background is not filled under the opaque picture view (render() of the
 // window would fill it), so the view paints (the picture and the colour
 // around it), then the text over it.
-void Paint(DeskScreen& desk, QImage* surface)
-{
+void Paint(DeskScreen& desk, QImage* surface) {
     desk.view->render(surface, QPoint(), QRegion(), QWidget::RenderFlags());
     desk.label->render(surface, desk.label->pos(), QRegion(), QWidget::RenderFlags());
 }
 
-QImage Surface()
-{
+QImage Surface() {
     QImage s(kClient, QImage::Format_RGB32);
     s.fill(Qt::black);
     return s;
@@ -140,12 +129,12 @@ QImage Surface()
 // a few bytes apart modulo 4 KB make every row copy stall on false store-load
 // aliasing (about ten times slower here); page alignment keeps the blit
 // baseline free of that accident of the heap.
-QImage AlignedSurface(QRgb fill)
-{
+QImage AlignedSurface(QRgb fill) {
     const qsizetype bytes = qsizetype(kClient.width()) * kClient.height() * 4;
     void* buffer = std::aligned_alloc(4096, size_t(bytes));
-    QImage s(static_cast<uchar*>(buffer), kClient.width(), kClient.height(),
-             kClient.width() * 4, QImage::Format_RGB32, [](void* p) { std::free(p); }, buffer);
+    QImage s(
+        static_cast<uchar*>(buffer), kClient.width(), kClient.height(), kClient.width() * 4,
+        QImage::Format_RGB32, [](void* p) { std::free(p); }, buffer);
     s.fill(fill);
     return s;
 }
@@ -154,15 +143,13 @@ QImage AlignedSurface(QRgb fill)
 
 // The desk screen exists from start-up, as in the program; a composition
 // loads the picture (the loader's copy of the last one forgotten) and paints.
-void ComposeCold(DeskScreen& desk, const QString& path, QImage* surface)
-{
+void ComposeCold(DeskScreen& desk, const QString& path, QImage* surface) {
     platform::ForgetLoadedPictures();
     desk.Compose(path);
     Paint(desk, surface);
 }
 
-void BM_Cold(benchmark::State& state, const QString* path)
-{
+void BM_Cold(benchmark::State& state, const QString* path) {
     DeskScreen desk;
     QImage surface = Surface();
     for (auto _ : state) {
@@ -175,18 +162,15 @@ void BM_Cold(benchmark::State& state, const QString* path)
 // The same desk screen, its picture loaded whole by Qt (its allocation limit
 // raised) and scaled smoothly once, by the view, at the first paint.
 
-QImage NaiveLoad(const QString& path)
-{
+QImage NaiveLoad(const QString& path) {
     QImageReader reader(path);
     reader.setAllocationLimit(1024);
     const QImage full = reader.read();
-    if (full.isNull())
-        qFatal("naive load failed: %s", qPrintable(reader.errorString()));
+    if (full.isNull()) qFatal("naive load failed: %s", qPrintable(reader.errorString()));
     return full;
 }
 
-void ComposeNaive(DeskScreen& desk, const QString& path, QImage* surface)
-{
+void ComposeNaive(DeskScreen& desk, const QString& path, QImage* surface) {
     const QImage full = NaiveLoad(path);
     desk.view->SetPicture({full, full.size()});
     desk.view->setStretch(true);
@@ -194,8 +178,7 @@ void ComposeNaive(DeskScreen& desk, const QString& path, QImage* surface)
     Paint(desk, surface);
 }
 
-void BM_Naive(benchmark::State& state, const QString* path)
-{
+void BM_Naive(benchmark::State& state, const QString* path) {
     DeskScreen desk;
     QImage surface = Surface();
     for (auto _ : state) {
@@ -206,8 +189,7 @@ void BM_Naive(benchmark::State& state, const QString* path)
 
 // --- the floors: bare decodes by the same libraries --------------------------
 
-QImage BareJpeg(const QByteArray& data, QSize target)
-{
+QImage BareJpeg(const QByteArray& data, QSize target) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -230,18 +212,17 @@ QImage BareJpeg(const QByteArray& data, QSize target)
     return out;
 }
 
-void BM_FloorJpeg(benchmark::State& state, const QString* path)
-{
+void BM_FloorJpeg(benchmark::State& state, const QString* path) {
     for (auto _ : state) {
         const QByteArray data = ReadAll(*path);
         const QImage scaled = BareJpeg(data, kClient);
-        benchmark::DoNotOptimize(scaled.scaled(Fitted(scaled.size()), Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation).constBits());
+        benchmark::DoNotOptimize(
+            scaled.scaled(Fitted(scaled.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .constBits());
     }
 }
 
-void BM_BareSpng(benchmark::State& state, const QString* path)
-{
+void BM_BareSpng(benchmark::State& state, const QString* path) {
     for (auto _ : state) {
         const QByteArray data = ReadAll(*path);
         spng_ctx* ctx = spng_ctx_new(0);
@@ -256,8 +237,7 @@ void BM_BareSpng(benchmark::State& state, const QString* path)
     }
 }
 
-void BM_BareLibpng(benchmark::State& state, const QString* path)
-{
+void BM_BareLibpng(benchmark::State& state, const QString* path) {
     for (auto _ : state) {
         const QByteArray data = ReadAll(*path);
         png_image image{};
@@ -273,8 +253,7 @@ void BM_BareLibpng(benchmark::State& state, const QString* path)
 
 // --- repaint ---------------------------------------------------------------
 
-void BM_WarmRepaint(benchmark::State& state)
-{
+void BM_WarmRepaint(benchmark::State& state) {
     DeskScreen desk;
     desk.Compose(g.jpeg24);
     QImage surface = AlignedSurface(0xff000000);
@@ -285,8 +264,7 @@ void BM_WarmRepaint(benchmark::State& state)
     }
 }
 
-void BM_Blit(benchmark::State& state)
-{
+void BM_Blit(benchmark::State& state) {
     const QImage picture = AlignedSurface(0xff008080);
     QImage surface = AlignedSurface(0xff000000);
     for (auto _ : state) {
@@ -299,8 +277,7 @@ void BM_Blit(benchmark::State& state)
 
 // --- peak memory, one composition per process -------------------------------
 
-int Peak(const QString& mode)
-{
+int Peak(const QString& mode) {
     QImage surface = Surface();
     DeskScreen desk;
     if (mode == "project")
@@ -317,8 +294,7 @@ int Peak(const QString& mode)
     return 0;
 }
 
-double PeakOfChild(const QString& self, const QString& pictures, const char* mode)
-{
+double PeakOfChild(const QString& self, const QString& pictures, const char* mode) {
     QProcess child;
     child.start(self, {"--pictures=" + pictures, QStringLiteral("--peak=") + mode});
     child.waitForFinished(-1);
@@ -332,20 +308,19 @@ class MedianReporter : public benchmark::ConsoleReporter {
 public:
     MedianReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> medians;  // milliseconds
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 medians[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+                    run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit) *
+                    1e3;
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QString pictures, peak;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
@@ -376,19 +351,23 @@ int main(int argc, char** argv)
     QApplication app(appArgc, argv);
 
     MakePictures(pictures);
-    if (!peak.isEmpty())
-        return Peak(peak);
+    if (!peak.isEmpty()) return Peak(peak);
 
     benchmark::RegisterBenchmark("jpeg24_cold", BM_Cold, &g.jpeg24)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("jpeg24_naive", BM_Naive, &g.jpeg24)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("jpeg24_floor", BM_FloorJpeg, &g.jpeg24)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("jpeg24_naive", BM_Naive, &g.jpeg24)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("jpeg24_floor", BM_FloorJpeg, &g.jpeg24)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("png24_cold", BM_Cold, &g.png24)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("png24_naive", BM_Naive, &g.png24)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("png24_bare_spng", BM_BareSpng, &g.png24)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("png24_bare_libpng", BM_BareLibpng, &g.png24)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("png24_bare_spng", BM_BareSpng, &g.png24)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("png24_bare_libpng", BM_BareLibpng, &g.png24)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("jpeg2_cold", BM_Cold, &g.jpeg2)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("jpeg2_naive", BM_Naive, &g.jpeg2)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("jpeg2_floor", BM_FloorJpeg, &g.jpeg2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("jpeg2_floor", BM_FloorJpeg, &g.jpeg2)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("warm_repaint", BM_WarmRepaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("blit_1920x1080", BM_Blit)->Unit(benchmark::kMillisecond);
 
@@ -411,8 +390,7 @@ int main(int argc, char** argv)
         return it == reporter.medians.end() ? 0.0 : it->second;
     };
     auto ratio = [](const char* name, double a, double b) {
-        if (a > 0 && b > 0)
-            std::printf("ratio %s %.2f\n", name, a / b);
+        if (a > 0 && b > 0) std::printf("ratio %s %.2f\n", name, a / b);
     };
     // Speed-ups are naive / ours (more is better); costs are ours / reference.
     ratio("jpeg24-cold-vs-naive", m("jpeg24_naive"), m("jpeg24_cold"));

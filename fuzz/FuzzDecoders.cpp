@@ -6,13 +6,13 @@
 // expected; crashes, leaks, hangs and sanitizer reports are not.
 
 #include "platform/core/Error.h"
+#include "platform/pictures/Orientation.h"
 #include "platform/pictures/decoders/IcoDecoder.h"
 #include "platform/pictures/decoders/JpegDecoder.h"
 #include "platform/pictures/decoders/MetafileFrame.h"
 #include "platform/pictures/decoders/MetafileReply.h"
 #include "platform/pictures/decoders/PngDecoder.h"
 #include "platform/pictures/decoders/QtReader.h"
-#include "platform/pictures/Orientation.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +24,7 @@ namespace pp = platform::pictures;
 
 namespace {
 
-[[maybe_unused]] pp::DecodeRequest RequestFor(size_t size)
-{
+[[maybe_unused]] pp::DecodeRequest RequestFor(size_t size) {
     // Small bounds keep most inputs fast under the sanitizers; the others
     // run at the program's own bounds (the memory bound, the time budget),
     // the only ones at which a decoder's own checks against them are
@@ -36,20 +35,18 @@ namespace {
         request.maxBytes = 16LL << 20;
         request.maxSourcePixels = 16LL << 20;
         request.budgetMs = 1000;
-        if (size % 2)
-            request.maxDisplay = QSize(64, 48);
+        if (size % 2) request.maxDisplay = QSize(64, 48);
     } else if (size % 2) {
         request.maxDisplay = QSize(1920, 1080);
     }
     return request;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                                     qsizetype(size));
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
 #if defined(FUZZ_JPEG)
         // Every third input goes through a file, the way the program reads
@@ -59,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (fd >= 0) {
                 if (write(fd, data, size) == ssize_t(size)) {
                     try {
-                        pp::DecodeJpeg(QStringLiteral("/proc/self/fd/%1").arg(fd), RequestFor(size));
-                    } catch (const platform::Error&) {
-                    }
+                        pp::DecodeJpeg(QStringLiteral("/proc/self/fd/%1").arg(fd),
+                                       RequestFor(size));
+                    } catch (const platform::Error&) {}
                 }
                 close(fd);
             }
@@ -85,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #else
 #error "FUZZ_<FORMAT> must be defined"
 #endif
-    } catch (const platform::Error&) {
-    }
+    } catch (const platform::Error&) {}
     return 0;
 }

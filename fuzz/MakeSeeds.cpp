@@ -13,8 +13,7 @@ namespace pm = picturemaker;
 
 namespace {
 
-void Write(const QString& dir, const QString& name, const QByteArray& data)
-{
+void Write(const QString& dir, const QString& name, const QByteArray& data) {
     QDir().mkpath(dir);
     QFile f(dir + "/" + name);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) {
@@ -23,10 +22,9 @@ void Write(const QString& dir, const QString& name, const QByteArray& data)
     }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
         return 2;

@@ -2,18 +2,18 @@
 
 #include "Unit2.h"
 #include "platform/app/Application.h"
-#include "platform/winapi/Cursor.h"
-#include "platform/components/FileDrop.h"
-#include "platform/winapi/Foreground.h"
-#include "platform/core/Guard.h"
-#include "platform/files/IniFile.h"
 #include "platform/app/MessageBox.h"
+#include "platform/app/SystemColors.h"
+#include "platform/app/TopLevelWindow.h"
+#include "platform/components/FileDrop.h"
+#include "platform/core/Guard.h"
+#include "platform/core/TextCodec.h"
+#include "platform/files/IniFile.h"
+#include "platform/files/TextFile.h"
+#include "platform/winapi/Cursor.h"
+#include "platform/winapi/Foreground.h"
 #include "platform/winapi/ShellExecute.h"
 #include "platform/winapi/StrPLCopy.h"
-#include "platform/app/SystemColors.h"
-#include "platform/core/TextCodec.h"
-#include "platform/files/TextFile.h"
-#include "platform/app/TopLevelWindow.h"
 
 #include <QCoreApplication>
 
@@ -37,7 +37,7 @@ std::vector<platform::ImageListEntry> ImageListPictures() {
             {"image-x-generic", ":/imagelist/4.ico"}};
 }
 
-} // namespace
+}  // namespace
 
 TForm1::TForm1()
     : FontDialog1(DesignFont(), platform::SystemColor(platform::clWindowText)),
@@ -123,7 +123,8 @@ void TForm1::BitBtn5Click() {
 void TForm1::BitBtn6Click() {
     platform::Silently([this] {
         // Cancel loads nothing: the text typed so far stays.
-        if (OpenDialog2.Execute(this)) Memo1->setText(platform::LoadTextFile(OpenDialog2.FileName()));
+        if (OpenDialog2.Execute(this))
+            Memo1->setText(platform::LoadTextFile(OpenDialog2.FileName()));
     });
 }
 
@@ -220,10 +221,9 @@ QString LeggiIni(const QString& fileName, const QString& section, const QString&
 }
 
 void MostraCrediti() {
-    platform::ShowMessage(
-        "Prodotto sviluppato da: Ottavio Inventato\r\n"
-        "per conto della Tinvarel\r\n"
-        "Via dei Sogni 0\r\n"
-        "00000 Borgo Immaginario (ZZ) Tel 000 0000000-000 0000001 \r\n"
-        "@-mail: vellamora@example.org ");
+    platform::ShowMessage("Prodotto sviluppato da: Ottavio Inventato\r\n"
+                          "per conto della Tinvarel\r\n"
+                          "Via dei Sogni 0\r\n"
+                          "00000 Borgo Immaginario (ZZ) Tel 000 0000000-000 0000001 \r\n"
+                          "@-mail: vellamora@example.org ");
 }

@@ -2,12 +2,12 @@
 // The designer: the main window where the user prepares the desk screen, and
 // the routines that compose it.
 
+#include "platform/components/ImageList.h"
 #include "platform/dialogs/ColorDialog.h"
 #include "platform/dialogs/FontDialog.h"
-#include "platform/components/ImageList.h"
-#include "platform/winapi/NotifyIcon.h"
 #include "platform/dialogs/OpenDialog.h"
 #include "platform/dialogs/SaveDialog.h"
+#include "platform/winapi/NotifyIcon.h"
 #include "platform/winapi/WindowMessage.h"
 #include "ui_Unit1.h"
 

@@ -2,9 +2,9 @@
 
 #include "Unit1.h"
 #include "platform/app/Application.h"
-#include "platform/components/FileDrop.h"
 #include "platform/app/SystemColors.h"
 #include "platform/app/TopLevelWindow.h"
+#include "platform/components/FileDrop.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

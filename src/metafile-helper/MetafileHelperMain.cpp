@@ -7,10 +7,10 @@
 //
 // Usage: vellamora-metafile emf|wmf FILE TARGET_W TARGET_H MAX_PIXELS
 
+#include "platform/pictures/Scale.h"
 #include "platform/pictures/decoders/MetafileFrame.h"
 #include "platform/pictures/decoders/MetafileReply.h"
 #include "platform/pictures/decoders/MetafileSandbox.h"
-#include "platform/pictures/Scale.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -29,8 +29,7 @@ namespace pp = platform::pictures;
 
 namespace {
 
-QByteArray EmfToSvg(QByteArray data, QSize render)
-{
+QByteArray EmfToSvg(QByteArray data, QSize render) {
     generatorOptions options;
     std::memset(&options, 0, sizeof options);
     char noNamespace[] = "";
@@ -51,36 +50,29 @@ QByteArray EmfToSvg(QByteArray data, QSize render)
 struct Wmf {
     wmfAPI* api = nullptr;
     wmfD_Rect bbox{};
-    ~Wmf()
-    {
-        if (api)
-            wmf_api_destroy(api);
+    ~Wmf() {
+        if (api) wmf_api_destroy(api);
     }
 };
 
-bool OpenWmf(Wmf& wmf, QByteArray& data, QSize* displaySize)
-{
+bool OpenWmf(Wmf& wmf, QByteArray& data, QSize* displaySize) {
     wmfAPI_Options options;
     std::memset(&options, 0, sizeof options);
     options.function = wmf_svg_function;
-    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR
-        | WMF_OPT_NO_DEBUG;
-    if (wmf_api_create(&wmf.api, flags, &options) != wmf_E_None)
+    const unsigned long flags =
+        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    if (wmf_api_create(&wmf.api, flags, &options) != wmf_E_None) return false;
+    if (wmf_mem_open(wmf.api, reinterpret_cast<unsigned char*>(data.data()), long(data.size())) !=
+        wmf_E_None)
         return false;
-    if (wmf_mem_open(wmf.api, reinterpret_cast<unsigned char*>(data.data()), long(data.size()))
-        != wmf_E_None)
-        return false;
-    if (wmf_scan(wmf.api, 0, &wmf.bbox) != wmf_E_None)
-        return false;
+    if (wmf_scan(wmf.api, 0, &wmf.bbox) != wmf_E_None) return false;
     unsigned int w = 0, h = 0;
-    if (wmf_display_size(wmf.api, &w, &h, 96, 96) != wmf_E_None)
-        return false;
+    if (wmf_display_size(wmf.api, &w, &h, 96, 96) != wmf_E_None) return false;
     *displaySize = QSize(int(std::min(w, 65535u)), int(std::min(h, 65535u)));
     return true;
 }
 
-QByteArray WmfToSvg(Wmf& wmf, QSize render)
-{
+QByteArray WmfToSvg(Wmf& wmf, QSize render) {
     wmf_svg_t* ddata = WMF_SVG_GetData(wmf.api);
     ddata->out = wmf_stream_create(wmf.api, nullptr);
     char noDescription[] = "";
@@ -89,25 +81,19 @@ QByteArray WmfToSvg(Wmf& wmf, QSize render)
     ddata->width = unsigned(render.width());
     ddata->height = unsigned(render.height());
     ddata->flags |= WMF_SVG_INLINE_IMAGES;
-    if (wmf_play(wmf.api, 0, &wmf.bbox) != wmf_E_None)
-        return QByteArray();
+    if (wmf_play(wmf.api, 0, &wmf.bbox) != wmf_E_None) return QByteArray();
     char* out = nullptr;
     unsigned long length = 0;
     wmf_stream_destroy(wmf.api, ddata->out, &out, &length);
     return out ? QByteArray(out, qsizetype(length)) : QByteArray();
 }
 
-bool WriteAll(const char* data, size_t size)
-{
-    return std::fwrite(data, 1, size, stdout) == size;
-}
+bool WriteAll(const char* data, size_t size) { return std::fwrite(data, 1, size, stdout) == size; }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 6)
-        return 2;
+int main(int argc, char** argv) {
+    if (argc != 6) return 2;
     const bool emf = std::strcmp(argv[1], "emf") == 0;
     const QString path = QString::fromLocal8Bit(argv[2]);
     const QSize target(std::atoi(argv[3]), std::atoi(argv[4]));
@@ -126,37 +112,28 @@ int main(int argc, char** argv)
     QGuiApplication app(appArgc, appArgv);
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > pp::kMaxMetafileBytes)
-        return 3;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > pp::kMaxMetafileBytes) return 3;
     QByteArray data = file.readAll();
     const auto frame = pp::ReadFrame(emf ? pp::MetafileKind::Emf : pp::MetafileKind::Wmf, data);
-    if (!frame)
-        return 3;
+    if (!frame) return 3;
 
     QSize size = frame->size;
     Wmf wmf;
     if (!emf) {
         QSize own;
-        if (!OpenWmf(wmf, data, &own))
-            return 4;
-        if (!frame->known)
-            size = own;
+        if (!OpenWmf(wmf, data, &own)) return 4;
+        if (!frame->known) size = own;
     }
-    if (size.isEmpty())
-        return 4;
+    if (size.isEmpty()) return 4;
     const QSize render = pp::MetafileRenderSize(size, target, maxPixels);
-    if (render.isEmpty())
-        return 4;
+    if (render.isEmpty()) return 4;
 
     const QByteArray svg = emf ? EmfToSvg(data, render) : WmfToSvg(wmf, render);
-    if (svg.isEmpty())
-        return 5;
+    if (svg.isEmpty()) return 5;
     QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
-        return 5;
+    if (!renderer.isValid()) return 5;
     QImage image(render, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return 6;
+    if (image.isNull()) return 6;
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
@@ -166,8 +143,7 @@ int main(int argc, char** argv)
     }
 
     const QByteArray header = pp::ReplyHeader(size, render);
-    if (!WriteAll(header.constData(), size_t(header.size())))
-        return 7;
+    if (!WriteAll(header.constData(), size_t(header.size()))) return 7;
     for (int y = 0; y < image.height(); ++y)
         if (!WriteAll(reinterpret_cast<const char*>(image.constScanLine(y)),
                       size_t(image.width()) * 4))

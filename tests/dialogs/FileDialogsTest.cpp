@@ -49,7 +49,9 @@ bool Eventually(const std::function<bool()>& holds) {
 void WhenOpen(const std::function<void(QFileDialog&)>& step) {
     QTimer::singleShot(0, [step] {
         QFileDialog* dialog = nullptr;
-        Eventually([&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); });
+        Eventually([&] {
+            return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+        });
         if (!dialog) return ADD_FAILURE() << "the file dialog never opened";
         step(*dialog);
         if (dialog->isVisible()) dialog->reject();
@@ -59,7 +61,8 @@ void WhenOpen(const std::function<void(QFileDialog&)>& step) {
 // Every file and folder under HOME, hidden ones too.
 QStringList HomeEntries() {
     QStringList entries;
-    QDirIterator it(QDir::homePath(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(QDir::homePath(),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) entries << it.next();
     return entries;
@@ -90,16 +93,25 @@ struct DialogCase {
     const char* name;
     bool save;
     const char* filter;
-    QStringList labels;              // the filter combo's texts
-    std::vector<QStringList> listed; // the folder's entries under each filter
+    QStringList labels;               // the filter combo's texts
+    std::vector<QStringList> listed;  // the folder's entries under each filter
 };
 
 const DialogCase dialogCases[] = {
-    {"Picture", false, "*.jpg|*.jpg|*.png|*.png|*.bmp|*.bmp", {"*.jpg", "*.png", "*.bmp"},
+    {"Picture",
+     false,
+     "*.jpg|*.jpg|*.png|*.png|*.bmp|*.bmp",
+     {"*.jpg", "*.png", "*.bmp"},
      {{"cartella", "c.jpg"}, {"cartella", "d.png"}, {"cartella"}}},
-    {"OpenText", false, "*.txt|*.txt|*.eti|*.eti", {"*.txt", "*.eti"},
+    {"OpenText",
+     false,
+     "*.txt|*.txt|*.eti|*.eti",
+     {"*.txt", "*.eti"},
      {{"cartella", "a.txt"}, {"cartella", "b.eti"}}},
-    {"SaveText", true, ".txt|.txt|.eti|.eti", {".txt", ".eti"},
+    {"SaveText",
+     true,
+     ".txt|.txt|.eti|.eti",
+     {".txt", ".eti"},
      {{"cartella", "a.txt"}, {"cartella", "b.eti"}}},
 };
 
@@ -114,7 +126,8 @@ protected:
         folder_ = new QTemporaryDir;
         const QDir folder(folder_->path());
         folder.mkdir("cartella");
-        for (const char* name : {"a.txt", "b.eti", "c.jpg", "d.png"}) WriteFile(folder.filePath(name));
+        for (const char* name : {"a.txt", "b.eti", "c.jpg", "d.png"})
+            WriteFile(folder.filePath(name));
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -125,7 +138,8 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(65000, 'x'));
-        file.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7)), QFileDevice::FileModificationTime);
+        file.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7)),
+                         QFileDevice::FileModificationTime);
     }
 
     // Opens the case's dialog on the folder; the name typed in it comes back.
@@ -208,7 +222,8 @@ TEST_P(FileDialogs, ColumnsReadItalian) {
             titles << view.model()->headerData(column, Qt::Horizontal).toString();
         Eventually([&] { return Entry(dialog, "cartella", TypeColumn).isValid(); });
         const QString file = GetParam().listed[0].last();
-        texts << Entry(dialog, file, SizeColumn).data().toString() << Entry(dialog, file, DateColumn).data().toString()
+        texts << Entry(dialog, file, SizeColumn).data().toString()
+              << Entry(dialog, file, DateColumn).data().toString()
               << Entry(dialog, "cartella", TypeColumn).data().toString();
     });
     Run();
@@ -222,30 +237,38 @@ TEST_P(FileDialogs, ColumnsAreWholeAtTheOpeningSize) {
         QTreeView& view = Details(dialog);
         const QHeaderView& header = *view.header();
         const QStringList expected = GetParam().listed[0];
-        ASSERT_TRUE(Eventually([&] { return Listed(dialog) == expected; })) << Listed(dialog).join(' ').toStdString();
+        ASSERT_TRUE(Eventually([&] { return Listed(dialog) == expected; }))
+            << Listed(dialog).join(' ').toStdString();
         QTest::qWait(100);  // the columns follow their contents on the next turns
         if (qEnvironmentVariableIsSet("VELLAMORA_SHOTS"))
-            dialog.grab().save(qEnvironmentVariable("VELLAMORA_SHOTS") + "/" + GetParam().name + ".png");
+            dialog.grab().save(qEnvironmentVariable("VELLAMORA_SHOTS") + "/" + GetParam().name +
+                               ".png");
 
         const QFontMetrics titleFont(header.font());
-        const int titleMargin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+        const int titleMargin =
+            header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
         const QFontMetrics cellFont(view.font());
-        const int cellMargin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+        const int cellMargin =
+            view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
         for (int column = 0; column < ColumnCount; ++column) {
             const QString title = view.model()->headerData(column, Qt::Horizontal).toString();
             const int width = header.sectionSize(column);
-            EXPECT_GE(width, titleFont.horizontalAdvance(title) + 2 * titleMargin) << title.toStdString();
+            EXPECT_GE(width, titleFont.horizontalAdvance(title) + 2 * titleMargin)
+                << title.toStdString();
             EXPECT_GE(width, header.sectionSizeHint(column)) << title.toStdString();
             for (const QString& name : expected) {
                 const QModelIndex cell = Entry(dialog, name, column);
                 const QString text = cell.data().toString();
-                EXPECT_GE(width, cellFont.horizontalAdvance(text) + 2 * cellMargin) << text.toStdString();
+                EXPECT_GE(width, cellFont.horizontalAdvance(text) + 2 * cellMargin)
+                    << text.toStdString();
                 EXPECT_GE(width, view.sizeHintForIndex(cell).width()) << text.toStdString();
             }
         }
-        EXPECT_LE(header.length(), view.viewport()->width()) << "columns beyond the view's right edge";
+        EXPECT_LE(header.length(), view.viewport()->width())
+            << "columns beyond the view's right edge";
         const auto* places = dialog.findChild<QListView*>("sidebar");
-        EXPECT_LE(places->sizeHintForColumn(0), places->viewport()->width()) << "the places list is cut";
+        EXPECT_LE(places->sizeHintForColumn(0), places->viewport()->width())
+            << "the places list is cut";
     });
     Run();
 }
@@ -271,7 +294,8 @@ TEST(ColourDialog, ReadsWhollyItalianAndWritesNothingInHome) {
         if (!dialog) return ADD_FAILURE() << "the colour dialog never opened";
         texts << dialog->windowTitle();
         for (const auto* label : dialog->findChildren<QLabel*>())
-            if (label->isVisibleTo(dialog) && !label->text().trimmed().isEmpty()) texts << label->text();
+            if (label->isVisibleTo(dialog) && !label->text().trimmed().isEmpty())
+                texts << label->text();
         for (const auto* button : dialog->findChildren<QAbstractButton*>())
             if (button->isVisibleTo(dialog) && !button->text().isEmpty()) texts << button->text();
         if (qEnvironmentVariableIsSet("VELLAMORA_SHOTS"))
@@ -284,10 +308,12 @@ TEST(ColourDialog, ReadsWhollyItalianAndWritesNothingInHome) {
     platform::ColorDialog dialog;
     EXPECT_FALSE(dialog.Execute(nullptr));
     texts.sort();
-    EXPECT_EQ(texts.join('|').toStdString(),
-              "&Aggiungi ai colori personalizzati|&Colori personalizzati|&HTML:|&Preleva un colore dallo schermo|"
-              "&Rosso:|&Sat:|&Val:|&Verde:|Annulla|Bl&u:|Colori di &base|OK|Seleziona colore|Tint&a:");
+    EXPECT_EQ(
+        texts.join('|').toStdString(),
+        "&Aggiungi ai colori personalizzati|&Colori personalizzati|&HTML:|&Preleva un colore dallo "
+        "schermo|"
+        "&Rosso:|&Sat:|&Val:|&Verde:|Annulla|Bl&u:|Colori di &base|OK|Seleziona colore|Tint&a:");
     EXPECT_EQ(HomeEntries(), QStringList());
 }
 
-} // namespace
+}  // namespace

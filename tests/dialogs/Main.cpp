@@ -16,9 +16,11 @@ int main(int argc, char** argv) {
     if (!home.isValid()) qFatal("no scratch home folder");
     qputenv("HOME", QFile::encodeName(home.path()));
     // Qt's settings and caches go to HOME only when these say nothing.
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
         qunsetenv(name);
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MESSAGES", "LANGUAGE"}) qunsetenv(name);
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MESSAGES", "LANGUAGE"})
+        qunsetenv(name);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     FailTestsOnQtWarnings();
     QApplication app(argc, argv);

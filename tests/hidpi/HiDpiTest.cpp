@@ -128,12 +128,10 @@ protected:
 TEST_F(SharpAtAnyScale, GlyphsMatchTheArtworkAtTheDeviceSize) {
     ASSERT_GT(Ratio(), 1.0) << "run under QT_SCALE_FACTOR above 1";
     const Glyph glyphs[] = {
-        {"BitBtn1", 0, "compose"},      {"BitBtn2", 0, "browse"},
-        {"BitBtn4", 0, "colour"},       {"BitBtn5", 0, "font"},
-        {"BitBtn3", 0, "save"},         {"BitBtn6", 0, "open"},
-        {"PageControl1", 0, "testi"},   {"PageControl1", 1, "immagini"},
-        {"PopupMenu1", 0, "chiudi"},    {"PopupMenu1", 1, "designer"},
-        {"PopupMenu1", 2, "esci"},
+        {"BitBtn1", 0, "compose"},     {"BitBtn2", 0, "browse"},        {"BitBtn4", 0, "colour"},
+        {"BitBtn5", 0, "font"},        {"BitBtn3", 0, "save"},          {"BitBtn6", 0, "open"},
+        {"PageControl1", 0, "testi"},  {"PageControl1", 1, "immagini"}, {"PopupMenu1", 0, "chiudi"},
+        {"PopupMenu1", 1, "designer"}, {"PopupMenu1", 2, "esci"},
     };
     const QSize device(DeviceSize(16), DeviceSize(16));
     for (const Glyph& glyph : glyphs) {
@@ -141,7 +139,8 @@ TEST_F(SharpAtAnyScale, GlyphsMatchTheArtworkAtTheDeviceSize) {
         const QImage sharp = Artwork(glyph.artwork, device);
         const double shown = BestMismatch(Grab(Shows(glyph)), sharp);
         // The same place showing the 16 px bitmap, as Qt scales it up.
-        const auto showingBitmap = SetIcon(glyph, QIcon(QPixmap::fromImage(Artwork(glyph.artwork, {16, 16}))));
+        const auto showingBitmap =
+            SetIcon(glyph, QIcon(QPixmap::fromImage(Artwork(glyph.artwork, {16, 16}))));
         const double scaled = BestMismatch(Grab(Shows(glyph)), sharp);
         EXPECT_LE(shown, kTolerance);
         EXPECT_LT(shown, scaled / 2);
@@ -161,7 +160,8 @@ TEST_F(SharpAtAnyScale, TheLogoKeepsItsSizeAndMatchesTheArtwork) {
 
     // The view is a pixel narrower than the logo: compare what shows.
     const QSize device(DeviceSize(50), DeviceSize(25));
-    const QImage sharp = Artwork("logo", device).copy(0, 0, DeviceSize(logo->width()), device.height());
+    const QImage sharp =
+        Artwork("logo", device).copy(0, 0, DeviceSize(logo->width()), device.height());
     const double shown = Mismatch(Grab(logo), sharp, {0, 0});
     // The same view showing the 50 x 25 bitmap alone, as it scales it up.
     logo->SetPicture({Artwork("logo", {50, 25}), QSize(50, 25)});
@@ -195,4 +195,4 @@ TEST_F(SharpAtAnyScale, TheNotificationIconIsSharpAtTheSizesPanelsAskFor) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -5,9 +5,9 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "platform/app/Application.h"
+#include "platform/app/MessageBox.h"
 #include "platform/dialogs/ColorDialog.h"
 #include "platform/dialogs/FontDialog.h"
-#include "platform/app/MessageBox.h"
 #include "platform/dialogs/OpenDialog.h"
 
 #include <QApplication>

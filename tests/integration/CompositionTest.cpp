@@ -21,7 +21,7 @@ void PickBackground(QColor color) {
     Form1->BitBtn4->click();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Composition, PictureSitsTopLeftAtItsOwnSizeOverTheBackground) {
     PickBackground(Qt::blue);
@@ -44,8 +44,8 @@ TEST_F(Composition, AdattaAndProporzionaleFitTheViewAtEverySize) {
     Form1->CheckBox2->setChecked(true);
     Form1->BitBtn1->click();
     const QSize client = Form2->Image1->size();
-    const QSize expected = QSize(client.width(), int(client.width() / (400.0 / 300.0)))
-                               .boundedTo(client);
+    const QSize expected =
+        QSize(client.width(), int(client.width() / (400.0 / 300.0))).boundedTo(client);
     EXPECT_EQ(Form2->Image1->TargetRect().size().height(),
               std::min(client.height(), int(client.width() * 0.75)));
     EXPECT_EQ(Form2->Image1->TargetRect().topLeft(), QPoint(0, 0));
@@ -54,8 +54,8 @@ TEST_F(Composition, AdattaAndProporzionaleFitTheViewAtEverySize) {
     Form2->showNormal();
     Form2->resize(500, 700);
     QTest::qWait(10);
-    EXPECT_EQ(Form2->Image1->TargetRect(), QRect(0, 0, Form2->Image1->width(),
-                                                 int(Form2->Image1->width() * 0.75)));
+    EXPECT_EQ(Form2->Image1->TargetRect(),
+              QRect(0, 0, Form2->Image1->width(), int(Form2->Image1->width() * 0.75)));
     EXPECT_EQ(DeskScreen().pixelColor(Form2->Image1->width() - 2, 10), QColor(Qt::red));
 }
 
@@ -123,7 +123,8 @@ TEST_F(Composition, PickedFontAndColourReachTheLabelAtOnce) {
     QFont big("DejaVu Sans");
     big.setPixelSize(40);
     big.setItalic(true);
-    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and TestHooks.cpp resets it after each test
+    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and
+    // TestHooks.cpp resets it after each test
     platform::FontDialog::answer = [&](platform::FontDialog& dialog) {
         dialog.SetFont(big);
         dialog.SetColor(Qt::red);
@@ -154,7 +155,8 @@ TEST_F(Composition, CancelledDialogsChangeNothing) {
 
 TEST_F(Composition, ThePictureChooserFillsThePathWithoutComposing) {
     QString filter;
-    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and TestHooks.cpp resets it after each test
+    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and
+    // TestHooks.cpp resets it after each test
     platform::OpenDialog::answer = [&](platform::OpenDialog& dialog) {
         filter = dialog.Filter();
         dialog.SetFileName("/home/utente/mare.jpg");

@@ -113,4 +113,4 @@ TEST_F(DesktopStartup, TheTranslationLeavesTheProgramsOwnTextsAlone) {
     EXPECT_EQ(translated.join('\n').toStdString(), untranslated.join('\n').toStdString());
 }
 
-} // namespace
+}  // namespace

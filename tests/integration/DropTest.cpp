@@ -38,7 +38,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Drops, APictureAnywhereOnTheDesignerGoesIntoThePathWithoutComposing) {
     const QString picture = MakePicture("mare.png", {40, 30}, Qt::blue);

@@ -21,10 +21,10 @@ enum class Focus { Opening, FamilyList, SizeBox, ColourBox };
 
 QWidget* FocusTarget(QDialog& dialog, Focus focus) {
     switch (focus) {
-        case Focus::Opening: return dialog.focusWidget() ? dialog.focusWidget() : &dialog;
-        case Focus::FamilyList: return dialog.findChildren<QAbstractItemView*>().value(0);
-        case Focus::SizeBox: return dialog.findChildren<QLineEdit*>().value(2);
-        case Focus::ColourBox: return dialog.findChild<QComboBox*>();
+    case Focus::Opening: return dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+    case Focus::FamilyList: return dialog.findChildren<QAbstractItemView*>().value(0);
+    case Focus::SizeBox: return dialog.findChildren<QLineEdit*>().value(2);
+    case Focus::ColourBox: return dialog.findChild<QComboBox*>();
     }
     return nullptr;
 }
@@ -47,7 +47,8 @@ Answer OpenFontDialog(Respond respond) {
         respond(*dialog);
         seen.closedByTheKey = !dialog->isVisible();
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* open = qobject_cast<QDialog*>(widget); open && open->isVisible()) open->reject();
+            if (auto* open = qobject_cast<QDialog*>(widget); open && open->isVisible())
+                open->reject();
     });
     Form1->BitBtn5Click();
     return seen;
@@ -60,7 +61,7 @@ void PressKey(QDialog& dialog, Focus focus, Qt::Key key) {
     QTest::keyClick(target, key);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(FontDialogUse, OkWithoutChangesChangesNothingVisible) {
     const QSize before = Form2->Label1->size();
@@ -93,21 +94,22 @@ TEST_P(FontDialogKeys, OnePressClosesTheWholeDialog) {
     big.setPointSize(24);
     Form1->FontDialog1.SetFont(big);  // as if confirmed before
     Form2->Label1->setFont(QFont("DejaVu Sans", 8));
-    const Answer seen = OpenFontDialog(
-        [](QDialog& dialog) { PressKey(dialog, GetParam().focus, GetParam().key); });
+    const Answer seen =
+        OpenFontDialog([](QDialog& dialog) { PressKey(dialog, GetParam().focus, GetParam().key); });
     ASSERT_TRUE(seen.dialogOpened);
     EXPECT_TRUE(seen.closedByTheKey);
     // Accepted, the dialog's font reaches the label; cancelled, nothing does.
     EXPECT_EQ(Form2->Label1->font().pointSize() == 24, GetParam().accepts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FontDialogKeys, testing::Values(
-    KeyCase{"EscapeOnOpening", Focus::Opening, Qt::Key_Escape, false},
-    KeyCase{"EscapeInTheFamilyList", Focus::FamilyList, Qt::Key_Escape, false},
-    KeyCase{"EscapeInTheSizeBox", Focus::SizeBox, Qt::Key_Escape, false},
-    KeyCase{"EscapeInTheColourBox", Focus::ColourBox, Qt::Key_Escape, false},
-    KeyCase{"EnterOnOpening", Focus::Opening, Qt::Key_Return, true},
-    KeyCase{"EnterInTheFamilyList", Focus::FamilyList, Qt::Key_Return, true},
-    KeyCase{"EnterInTheSizeBox", Focus::SizeBox, Qt::Key_Enter, true},
-    KeyCase{"EnterInTheColourBox", Focus::ColourBox, Qt::Key_Return, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, FontDialogKeys,
+    testing::Values(KeyCase{"EscapeOnOpening", Focus::Opening, Qt::Key_Escape, false},
+                    KeyCase{"EscapeInTheFamilyList", Focus::FamilyList, Qt::Key_Escape, false},
+                    KeyCase{"EscapeInTheSizeBox", Focus::SizeBox, Qt::Key_Escape, false},
+                    KeyCase{"EscapeInTheColourBox", Focus::ColourBox, Qt::Key_Escape, false},
+                    KeyCase{"EnterOnOpening", Focus::Opening, Qt::Key_Return, true},
+                    KeyCase{"EnterInTheFamilyList", Focus::FamilyList, Qt::Key_Return, true},
+                    KeyCase{"EnterInTheSizeBox", Focus::SizeBox, Qt::Key_Enter, true},
+                    KeyCase{"EnterInTheColourBox", Focus::ColourBox, Qt::Key_Return, true}),
     [](const testing::TestParamInfo<KeyCase>& i) { return i.param.name; });

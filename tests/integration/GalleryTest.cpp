@@ -154,7 +154,8 @@ TEST_P(UnreadableTextTest, ChangesNothingAndComposesNothing) {
     if (kind == "folder") QDir(Folder()).mkdir("b.txt");
     if (kind == "over the bound") {
         QFile file(Path("b.txt"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(platform::kMaxTextFileBytes + 1));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) &&
+                    file.resize(platform::kMaxTextFileBytes + 1));
     }
 
     ClickEntry(Form1->FileListBox1, "b.txt");
@@ -164,7 +165,8 @@ TEST_P(UnreadableTextTest, ChangesNothingAndComposesNothing) {
     EXPECT_TRUE(Errors().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableTextTest, testing::Values("deleted", "fifo", "folder", "over the bound"),
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableTextTest,
+                         testing::Values("deleted", "fifo", "folder", "over the bound"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), ' ', '_');
@@ -176,7 +178,8 @@ class ForeignNameTest : public GalleryTest {
 protected:
     void MakeFiles() override {
         GalleryTest::MakeFiles();
-        file_ = std::make_unique<RawNamedFile>(QFile::encodeName(Folder()) + "/caff\xE8.txt", "espresso");
+        file_ = std::make_unique<RawNamedFile>(QFile::encodeName(Folder()) + "/caff\xE8.txt",
+                                               "espresso");
     }
 
     std::unique_ptr<RawNamedFile> file_;
@@ -232,7 +235,8 @@ TEST_F(OpenTextTest, AFileThatCannotBeReadKeepsTheTextSilently) {
     MakeFifo(Path("tubo.txt"));
     QFile huge(Path("enorme.txt"));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(platform::kMaxTextFileBytes + 1));
-    for (const QString& name : {Path("tubo.txt"), Path("manca.txt"), Folder(), Path("enorme.txt")}) {
+    for (const QString& name :
+         {Path("tubo.txt"), Path("manca.txt"), Folder(), Path("enorme.txt")}) {
         Answer(true, name);
         EXPECT_EQ(Form1->Memo1->text(), "scritto a mano") << name.toStdString();
     }
@@ -253,7 +257,8 @@ protected:
     }
 
     QStringList FolderEntries() const {
-        return QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot);
     }
 };
 
@@ -292,8 +297,9 @@ TEST_F(SaveTextTest, CancelWritesNothing) {
 TEST_F(SaveTextTest, AFailedSaveIsReportedAndTheGalleryIsNotRefreshed) {
     WriteBytes(Path("nuovo.txt"), "scritto da un altro programma");
     SaveAs("uno", Path("manca/nota"));
-    EXPECT_EQ(Errors(), QStringList({QString("Cannot create file \"%1\". No such file or directory.")
-                                        .arg(Path("manca/nota.txt"))}));
+    EXPECT_EQ(Errors(),
+              QStringList({QString("Cannot create file \"%1\". No such file or directory.")
+                               .arg(Path("manca/nota.txt"))}));
     EXPECT_FALSE(Form1->FileListBox1->Items().contains("nuovo.txt"));
 }
 
@@ -302,7 +308,10 @@ TEST_F(SaveTextTest, ASaveOverWhatIsNotARegularFileIsReportedAndTouchesNothing) 
     MakeLink(Path("tubo"), Path("nota.txt"));
     const QStringList before = FolderEntries();
     SaveAs("uno", Path("nota"));
-    EXPECT_EQ(Errors(), QStringList({QString("Cannot create file \"%1\". Not a regular file.").arg(Path("nota.txt"))}));
+    EXPECT_EQ(
+        Errors(),
+        QStringList(
+            {QString("Cannot create file \"%1\". Not a regular file.").arg(Path("nota.txt"))}));
     EXPECT_EQ(FolderEntries(), before);
     EXPECT_TRUE(QFileInfo(Path("nota.txt")).isSymLink());
     EXPECT_EQ(Form1->Memo1->text(), "uno");
@@ -314,9 +323,11 @@ TEST_F(SaveTextTest, ASaveCutShortLeavesTheOldFileWhole) {
         SaveAs(QString(1000, 'n'), Path("b"));
     }
     EXPECT_EQ(ReadBytes(Path("b.txt")), "uno\ndue");
-    EXPECT_EQ(Errors(), QStringList({QString("Cannot create file \"%1\". File too large.").arg(Path("b.txt"))}));
+    EXPECT_EQ(
+        Errors(),
+        QStringList({QString("Cannot create file \"%1\". File too large.").arg(Path("b.txt"))}));
     SaveAs("uno", Path("b"));  // and the next save, with room, goes through
     EXPECT_EQ(ReadBytes(Path("b.txt")), "uno");
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
-#include <QFile>
 #include <QCheckBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,14 +13,13 @@ using platform::MessageKind;
 
 namespace {
 
-const char* const kCredits =
-    "Prodotto sviluppato da: Ottavio Inventato\r\n"
-    "per conto della Tinvarel\r\n"
-    "Via dei Sogni 0\r\n"
-    "00000 Borgo Immaginario (ZZ) Tel 000 0000000-000 0000001 \r\n"
-    "@-mail: vellamora@example.org ";
+const char* const kCredits = "Prodotto sviluppato da: Ottavio Inventato\r\n"
+                             "per conto della Tinvarel\r\n"
+                             "Via dei Sogni 0\r\n"
+                             "00000 Borgo Immaginario (ZZ) Tel 000 0000000-000 0000001 \r\n"
+                             "@-mail: vellamora@example.org ";
 
-} // namespace
+}  // namespace
 
 using StartUp = AppFixture;
 
@@ -62,11 +61,10 @@ TEST_F(StartUp, ControlsSitWhereDesignedInTabOrder) {
     EXPECT_EQ(Form1->BitBtn1->geometry(), QRect(16, 312, 409, 41));
     EXPECT_EQ(Form1->Edit1->geometry(), QRect(16, 56, 369, 21));
     EXPECT_EQ(Form1->PageControl1->geometry(), QRect(448, 8, 281, 345));
-    const QList<QWidget*> order = {Form1->BitBtn1, Form1->Memo1, Form1->Edit1,
-                                   Form1->BitBtn2, Form1->BitBtn4, Form1->BitBtn5,
-                                   Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3,
-                                   Form1->CheckBox4, Form1->BitBtn3, Form1->BitBtn6,
-                                   Form1->PageControl1};
+    const QList<QWidget*> order = {
+        Form1->BitBtn1, Form1->Memo1,     Form1->Edit1,       Form1->BitBtn2,   Form1->BitBtn4,
+        Form1->BitBtn5, Form1->CheckBox1, Form1->CheckBox2,   Form1->CheckBox3, Form1->CheckBox4,
+        Form1->BitBtn3, Form1->BitBtn6,   Form1->PageControl1};
     // The chain also runs through the controls' inner parts (a memo's viewport).
     for (int i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order[i]->nextInFocusChain();

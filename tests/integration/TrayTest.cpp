@@ -54,7 +54,7 @@ void PutDesigner(Start start) {
     if (start == Start::Minimised) Form1->showMinimized();
 }
 
-} // namespace
+}  // namespace
 
 class Tray : public AppFixture {
 protected:
@@ -89,7 +89,8 @@ TEST_F(Tray, TheRecordIsFilledOnceAtCreation) {
 TEST_F(Tray, TheIconIsThereBeforeTheCreditsAndTheTipHoldsAtMost63Characters) {
     app.reset();
     std::optional<int> iconsAtCredits;
-    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and TestHooks.cpp resets it after each test
+    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and
+    // TestHooks.cpp resets it after each test
     messageSeam = [&](MessageKind, const QString&) { iconsAtCredits = NotifyIconCount(); };
     const QString title = "Vellamora- Tinvarel, " + QString(80, 'x');
     app = std::make_unique<TApplication>();
@@ -109,11 +110,11 @@ TEST_F(Tray, MessaggioTrayAnswersTheLeftAndRightPressesOnly) {
         bool menu;     // the designer's menu at the cursor
     };
     const Case cases[] = {
-        {513, Start::Hidden, true, false},   {513, Start::Visible, true, false},
+        {513, Start::Hidden, true, false},    {513, Start::Visible, true, false},
         {513, Start::Minimised, true, false}, {516, Start::Hidden, false, true},
-        {516, Start::Visible, false, true},  {512, Start::Hidden, false, false},
-        {514, Start::Hidden, false, false},  {515, Start::Visible, false, false},
-        {517, Start::Hidden, false, false},  {519, Start::Visible, false, false},
+        {516, Start::Visible, false, true},   {512, Start::Hidden, false, false},
+        {514, Start::Hidden, false, false},   {515, Start::Visible, false, false},
+        {517, Start::Hidden, false, false},   {519, Start::Visible, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "lParam " << c.lParam << " start " << int(c.start));
@@ -122,7 +123,8 @@ TEST_F(Tray, MessaggioTrayAnswersTheLeftAndRightPressesOnly) {
         const bool wasVisible = Form1->isVisible();
         const bool wasMinimised = Form1->isMinimized();
         std::optional<bool> visibleAtMessage;
-        // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and TestHooks.cpp resets it after each test
+        // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and
+        // TestHooks.cpp resets it after each test
         messageSeam = [&](MessageKind kind, const QString& text) {
             EXPECT_EQ(kind, MessageKind::Message);
             EXPECT_EQ(text, "Lancio il programma...");
@@ -256,7 +258,8 @@ TEST_F(Tray, EveryWayOutRemovesTheIcon) {
         {"closing the designer", [] {}, [] { Form1->close(); }},
         {"Esci with the desk screen shown", [] { Form1->BitBtn1->click(); },
          [] { Form2->Esci2->trigger(); }},
-        {"Esci with the designer hidden", [] {
+        {"Esci with the designer hidden",
+         [] {
              Form1->BitBtn1->click();
              Form1->Nascondi1->trigger();
          },

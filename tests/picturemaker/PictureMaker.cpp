@@ -22,32 +22,38 @@ namespace picturemaker {
 namespace {
 
 void Put16(QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); }
-void Put32(QByteArray& b, quint32 v) { Put16(b, quint16(v & 0xffff)); Put16(b, quint16(v >> 16)); }
-void PutBe32(QByteArray& b, quint32 v)
-{
+void Put32(QByteArray& b, quint32 v) {
+    Put16(b, quint16(v & 0xffff));
+    Put16(b, quint16(v >> 16));
+}
+void PutBe32(QByteArray& b, quint32 v) {
     b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
 }
-quint32 ColorRef(QColor c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
+quint32 ColorRef(QColor c) {
+    return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
+}
 
 // libjpeg's default handler ends the process; a test fixture maker may
 // simply throw from it, since it never runs on untrusted input.
-[[noreturn]] void JpegFail(j_common_ptr cinfo)
-{
+[[noreturn]] void JpegFail(j_common_ptr cinfo) {
     char message[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, message);
     throw std::runtime_error(message);
 }
 
-QByteArray ExifSegment(int orientation, bool bigEndian)
-{
+QByteArray ExifSegment(int orientation, bool bigEndian) {
     QByteArray b("Exif\0\0", 6);
     auto u16 = [&](quint16 v) {
-        if (bigEndian) b.append(char(v >> 8)).append(char(v & 0xff));
-        else Put16(b, v);
+        if (bigEndian)
+            b.append(char(v >> 8)).append(char(v & 0xff));
+        else
+            Put16(b, v);
     };
     auto u32 = [&](quint32 v) {
-        if (bigEndian) PutBe32(b, v);
-        else Put32(b, v);
+        if (bigEndian)
+            PutBe32(b, v);
+        else
+            Put32(b, v);
     };
     b.append(bigEndian ? "MM" : "II");
     u16(42);
@@ -62,27 +68,28 @@ QByteArray ExifSegment(int orientation, bool bigEndian)
     u32(1);
     u16(quint16(orientation));
     u16(0);
-    u32(0);       // no next IFD
+    u32(0);  // no next IFD
     return b;
 }
 
-} // namespace
+}  // namespace
 
-QImage Quadrants(QSize size)
-{
+QImage Quadrants(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     const int w = size.width(), h = size.height();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool right = x >= w / 2, bottom = y >= h / 2;
-            image.setPixel(x, y, !right && !bottom ? 0xffff0000 : right && !bottom ? 0xff00ff00
-                                 : !right ? 0xff0000ff : 0xffffffff);
+            image.setPixel(x, y,
+                           !right && !bottom  ? 0xffff0000
+                           : right && !bottom ? 0xff00ff00
+                           : !right           ? 0xff0000ff
+                                              : 0xffffffff);
         }
     return image;
 }
 
-QImage PhotoLike(QSize size)
-{
+QImage PhotoLike(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     const int w = size.width(), h = size.height();
     // Sky-to-ground gradient.
@@ -125,8 +132,7 @@ QImage PhotoLike(QSize size)
     return image;
 }
 
-QByteArray Jpeg(const QImage& source, const JpegOptions& options)
-{
+QByteArray Jpeg(const QImage& source, const JpegOptions& options) {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
@@ -149,11 +155,9 @@ QByteArray Jpeg(const QImage& source, const JpegOptions& options)
         cinfo.in_color_space = JCS_RGB;
     }
     jpeg_set_defaults(&cinfo);
-    if (options.cmyk)
-        cinfo.write_Adobe_marker = TRUE;
+    if (options.cmyk) cinfo.write_Adobe_marker = TRUE;
     jpeg_set_quality(&cinfo, options.quality, TRUE);
-    if (options.progressive)
-        jpeg_simple_progression(&cinfo);
+    if (options.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     if (options.orientation) {
         const QByteArray exif = ExifSegment(options.orientation, options.bigEndianExif);
@@ -192,30 +196,25 @@ QByteArray Jpeg(const QImage& source, const JpegOptions& options)
     return result;
 }
 
-QByteArray JpegWithRepeatedScans(const QImage& image, int scans)
-{
+QByteArray JpegWithRepeatedScans(const QImage& image, int scans) {
     JpegOptions options;
     options.progressive = true;
     const QByteArray jpeg = Jpeg(image, options);
     // Find the last scan: its SOS marker, and the EOI after its data.
     const qsizetype sos = jpeg.lastIndexOf(QByteArray("\xff\xda", 2));
     const qsizetype eoi = jpeg.lastIndexOf(QByteArray("\xff\xd9", 2));
-    if (sos < 0 || eoi < sos)
-        throw std::runtime_error("no scan to repeat");
+    if (sos < 0 || eoi < sos) throw std::runtime_error("no scan to repeat");
     const QByteArray scan = jpeg.mid(sos, eoi - sos);
     QByteArray result = jpeg.left(eoi);
-    for (int i = 0; i < scans; ++i)
-        result += scan;
+    for (int i = 0; i < scans; ++i) result += scan;
     result += jpeg.mid(eoi);
     return result;
 }
 
-QByteArray JpegClaiming(int width, int height)
-{
+QByteArray JpegClaiming(int width, int height) {
     QByteArray jpeg = Jpeg(Quadrants(QSize(16, 16)));
     const qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
-    if (sof < 0)
-        throw std::runtime_error("no frame header");
+    if (sof < 0) throw std::runtime_error("no frame header");
     jpeg[sof + 5] = char(height >> 8);
     jpeg[sof + 6] = char(height);
     jpeg[sof + 7] = char(width >> 8);
@@ -223,8 +222,7 @@ QByteArray JpegClaiming(int width, int height)
     return jpeg;
 }
 
-QByteArray ProgressiveJpegClaiming(int width, int height, int scans, bool grayscale)
-{
+QByteArray ProgressiveJpegClaiming(int width, int height, int scans, bool grayscale) {
     JpegOptions options;
     options.progressive = true;
     options.grayscale = grayscale;
@@ -232,21 +230,18 @@ QByteArray ProgressiveJpegClaiming(int width, int height, int scans, bool graysc
     const qsizetype sos = jpeg.lastIndexOf(QByteArray("\xff\xda", 2));
     const qsizetype eoi = jpeg.lastIndexOf(QByteArray("\xff\xd9", 2));
     const qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc2", 2));
-    if (sos < 0 || eoi < sos || sof < 0)
-        throw std::runtime_error("not a progressive JPEG");
+    if (sos < 0 || eoi < sos || sof < 0) throw std::runtime_error("not a progressive JPEG");
     QByteArray result = jpeg.left(eoi);
     result[sof + 5] = char(height >> 8);
     result[sof + 6] = char(height);
     result[sof + 7] = char(width >> 8);
     result[sof + 8] = char(width);
     const QByteArray scan = jpeg.mid(sos, eoi - sos);
-    for (int i = 0; i < scans; ++i)
-        result += scan;
+    for (int i = 0; i < scans; ++i) result += scan;
     return result + jpeg.mid(eoi);
 }
 
-QByteArray Png(const QImage& source, const PngOptions& options)
-{
+QByteArray Png(const QImage& source, const PngOptions& options) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     QByteArray out;
@@ -257,8 +252,8 @@ QByteArray Png(const QImage& source, const PngOptions& options)
     png_set_write_fn(
         png, &out,
         [](png_structp p, png_bytep data, png_size_t n) {
-            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data),
-                                                                qsizetype(n));
+            static_cast<QByteArray*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char*>(data), qsizetype(n));
         },
         nullptr);
     png_set_compression_level(png, options.compression);
@@ -307,8 +302,7 @@ QByteArray Png(const QImage& source, const PngOptions& options)
     }
     std::vector<png_bytep> pointers;
     pointers.reserve(rows.size());
-    for (auto& row : rows)
-        pointers.push_back(row.data());
+    for (auto& row : rows) pointers.push_back(row.data());
     png_write_info(png, info);
     png_write_image(png, pointers.data());
     png_write_end(png, info);
@@ -317,8 +311,7 @@ QByteArray Png(const QImage& source, const PngOptions& options)
 }
 
 QByteArray PngFromChunks(quint32 width, quint32 height, const QByteArray& idat,
-                         const QList<QPair<QByteArray, QByteArray>>& extraChunks, bool interlaced)
-{
+                         const QList<QPair<QByteArray, QByteArray>>& extraChunks, bool interlaced) {
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
     auto chunk = [&](const QByteArray& type, const QByteArray& data) {
         PutBe32(out, quint32(data.size()));
@@ -332,15 +325,13 @@ QByteArray PngFromChunks(quint32 width, quint32 height, const QByteArray& idat,
     PutBe32(ihdr, height);
     ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(interlaced));
     chunk("IHDR", ihdr);
-    for (const auto& [type, data] : extraChunks)
-        chunk(type, data);
+    for (const auto& [type, data] : extraChunks) chunk(type, data);
     chunk("IDAT", idat);
     chunk("IEND", QByteArray());
     return out;
 }
 
-QByteArray DeflatedZeros(qint64 bytes, int level)
-{
+QByteArray DeflatedZeros(qint64 bytes, int level) {
     z_stream z;
     std::memset(&z, 0, sizeof z);
     deflateInit(&z, level);
@@ -367,8 +358,7 @@ QByteArray DeflatedZeros(qint64 bytes, int level)
     return out;
 }
 
-QByteArray Bmp(const QImage& image)
-{
+QByteArray Bmp(const QImage& image) {
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
@@ -378,8 +368,7 @@ QByteArray Bmp(const QImage& image)
     return out;
 }
 
-QByteArray BmpClaiming(int width, int height)
-{
+QByteArray BmpClaiming(int width, int height) {
     QByteArray b("BM", 2);
     Put32(b, 14 + 40 + 16);
     Put32(b, 0);
@@ -399,8 +388,7 @@ QByteArray BmpClaiming(int width, int height)
     return b;
 }
 
-QByteArray IcoWithPng(const QByteArray& png)
-{
+QByteArray IcoWithPng(const QByteArray& png) {
     QByteArray out;
     Put16(out, 0);
     Put16(out, 1);
@@ -413,8 +401,7 @@ QByteArray IcoWithPng(const QByteArray& png)
     return out + png;
 }
 
-QByteArray RleBmpClaiming(int width, int height)
-{
+QByteArray RleBmpClaiming(int width, int height) {
     QByteArray b("BM", 2);
     const quint32 offset = 14 + 40 + 256 * 4;
     Put32(b, offset + 2);
@@ -431,14 +418,12 @@ QByteArray RleBmpClaiming(int width, int height)
     Put32(b, 2835);
     Put32(b, 256);
     Put32(b, 0);
-    for (int i = 0; i < 256; ++i)
-        Put32(b, quint32(i * 0x010101));
+    for (int i = 0; i < 256; ++i) Put32(b, quint32(i * 0x010101));
     b.append(char(0)).append(char(1));  // the end of the picture
     return b;
 }
 
-QByteArray Ico(const QList<QImage>& images, bool pngEntries)
-{
+QByteArray Ico(const QList<QImage>& images, bool pngEntries) {
     QList<QByteArray> blobs;
     for (const QImage& source : images) {
         const QImage image = source.convertToFormat(QImage::Format_ARGB32);
@@ -463,8 +448,7 @@ QByteArray Ico(const QList<QImage>& images, bool pngEntries)
         Put32(dib, 0);
         Put32(dib, 0);
         for (int y = h - 1; y >= 0; --y)
-            for (int x = 0; x < w; ++x)
-                Put32(dib, image.pixel(x, y));
+            for (int x = 0; x < w; ++x) Put32(dib, image.pixel(x, y));
         dib.append(QByteArray(qsizetype(maskStride) * h, '\0'));
         blobs.append(dib);
     }
@@ -484,38 +468,35 @@ QByteArray Ico(const QList<QImage>& images, bool pngEntries)
         Put32(out, offset);
         offset += quint32(blobs[i].size());
     }
-    for (const QByteArray& blob : blobs)
-        out += blob;
+    for (const QByteArray& blob : blobs) out += blob;
     return out;
 }
 
-QByteArray Emf(QSize frame, QColor background, QColor colour)
-{
+QByteArray Emf(QSize frame, QColor background, QColor colour) {
     const int w = frame.width(), h = frame.height();
     QByteArray records;
     int count = 1;
     auto record = [&](quint32 type, const QList<quint32>& params) {
         Put32(records, type);
         Put32(records, quint32(8 + 4 * params.size()));
-        for (quint32 p : params)
-            Put32(records, p);
+        for (quint32 p : params) Put32(records, p);
         ++count;
     };
     constexpr quint32 kNullPen = 0x80000008;
-    record(37, {kNullPen});                             // EMR_SELECTOBJECT
-    record(39, {1, 0, ColorRef(background), 0});         // EMR_CREATEBRUSHINDIRECT
+    record(37, {kNullPen});                       // EMR_SELECTOBJECT
+    record(39, {1, 0, ColorRef(background), 0});  // EMR_CREATEBRUSHINDIRECT
     record(37, {1});
-    record(43, {0, 0, quint32(w), quint32(h)});          // EMR_RECTANGLE
+    record(43, {0, 0, quint32(w), quint32(h)});  // EMR_RECTANGLE
     record(39, {2, 0, ColorRef(colour), 0});
     record(37, {2});
     record(43, {quint32(w / 3), quint32(h / 3), quint32(2 * w / 3), quint32(2 * h / 3)});
-    record(14, {0, 16, 20});                             // EMR_EOF
+    record(14, {0, 16, 20});  // EMR_EOF
     QByteArray header;
     Put32(header, 1);
     Put32(header, 88);
     for (quint32 v : {0u, 0u, quint32(w - 1), quint32(h - 1)})  // rclBounds, device pixels
         Put32(header, v);
-    for (int v : {0, 0, w * 2540 / 96, h * 2540 / 96})          // rclFrame, 0.01 mm
+    for (int v : {0, 0, w * 2540 / 96, h * 2540 / 96})  // rclFrame, 0.01 mm
         Put32(header, quint32(v));
     Put32(header, 0x464D4520);
     Put32(header, 0x10000);
@@ -528,13 +509,12 @@ QByteArray Emf(QSize frame, QColor background, QColor colour)
     Put32(header, 0);
     Put32(header, 1920);  // szlDevice: a 96 ppi screen
     Put32(header, 1080);
-    Put32(header, 508);   // szlMillimeters
+    Put32(header, 508);  // szlMillimeters
     Put32(header, 286);
     return header + records;
 }
 
-QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable)
-{
+QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable) {
     const int w = frame.width(), h = frame.height();
     QByteArray records;
     quint32 maxRecord = 0;
@@ -542,25 +522,24 @@ QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable)
         const quint32 words = 3 + quint32(params.size());
         Put32(records, words);
         Put16(records, function);
-        for (quint16 p : params)
-            Put16(records, p);
+        for (quint16 p : params) Put16(records, p);
         maxRecord = std::max(maxRecord, words);
     };
     auto colourWords = [](QColor c) {
         const quint32 ref = ColorRef(c);
         return QList<quint16>{quint16(ref & 0xffff), quint16(ref >> 16)};
     };
-    record(0x020B, {0, 0});                                  // SETWINDOWORG y, x
-    record(0x020C, {quint16(h), quint16(w)});                // SETWINDOWEXT y, x
+    record(0x020B, {0, 0});                                            // SETWINDOWORG y, x
+    record(0x020C, {quint16(h), quint16(w)});                          // SETWINDOWEXT y, x
     record(0x02FA, QList<quint16>{5, 0, 0} + colourWords(Qt::black));  // CREATEPENINDIRECT PS_NULL
-    record(0x012D, {0});                                     // SELECTOBJECT
+    record(0x012D, {0});                                               // SELECTOBJECT
     record(0x02FC, QList<quint16>{0} + colourWords(background) + QList<quint16>{0});
     record(0x012D, {1});
-    record(0x041B, {quint16(h), quint16(w), 0, 0});          // RECTANGLE b, r, t, l
+    record(0x041B, {quint16(h), quint16(w), 0, 0});  // RECTANGLE b, r, t, l
     record(0x02FC, QList<quint16>{0} + colourWords(colour) + QList<quint16>{0});
     record(0x012D, {2});
     record(0x041B, {quint16(2 * h / 3), quint16(2 * w / 3), quint16(h / 3), quint16(w / 3)});
-    record(0x0000, {});                                      // EOF
+    record(0x0000, {});  // EOF
     QByteArray out;
     if (placeable) {
         QByteArray p;
@@ -573,8 +552,7 @@ QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable)
         Put16(p, 96);  // units per inch: one unit a pixel at 96 ppi
         Put32(p, 0);
         quint16 sum = 0;
-        for (qsizetype i = 0; i < 10; ++i)
-            sum ^= qFromLittleEndian<quint16>(p.constData() + 2 * i);
+        for (qsizetype i = 0; i < 10; ++i) sum ^= qFromLittleEndian<quint16>(p.constData() + 2 * i);
         Put16(p, sum);
         out += p;
     }
@@ -588,4 +566,4 @@ QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable)
     return out + records;
 }
 
-} // namespace picturemaker
+}  // namespace picturemaker

@@ -27,8 +27,8 @@ struct JpegOptions {
     int orientation = 0;  // 0: no EXIF segment; 1..8: EXIF orientation
     bool bigEndianExif = true;
     bool grayscale = false;
-    bool cmyk = false;    // Adobe-style inverted CMYK
-    int app2Bytes = 0;    // an APP2 segment of this many bytes, which decoders skip
+    bool cmyk = false;  // Adobe-style inverted CMYK
+    int app2Bytes = 0;  // an APP2 segment of this many bytes, which decoders skip
 };
 QByteArray Jpeg(const QImage& source, const JpegOptions& options = {});
 
@@ -45,9 +45,9 @@ QByteArray ProgressiveJpegClaiming(int width, int height, int scans, bool graysc
 
 struct PngOptions {
     bool interlaced = false;
-    int bitDepth = 8;       // 8 or 16
-    bool alpha = false;     // RGBA instead of RGB
-    bool palette = false;   // indexed with a tRNS chunk
+    int bitDepth = 8;      // 8 or 16
+    bool alpha = false;    // RGBA instead of RGB
+    bool palette = false;  // indexed with a tRNS chunk
     int compression = 6;
 };
 QByteArray Png(const QImage& source, const PngOptions& options = {});
@@ -83,4 +83,4 @@ QByteArray Emf(QSize frame, QColor background, QColor colour);
 // header) or plain.
 QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable);
 
-} // namespace picturemaker
+}  // namespace picturemaker

@@ -11,7 +11,9 @@
 
 namespace {
 
-QString SettingsFile() { return platform::SettingsFileName(QCoreApplication::applicationFilePath()); }
+QString SettingsFile() {
+    return platform::SettingsFileName(QCoreApplication::applicationFilePath());
+}
 
 class SettingsFile_ : public AppFixture {
 protected:
@@ -33,7 +35,7 @@ protected:
     void Start() { AppFixture::SetUp(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SettingsFile_, NamesTheDefaultPicture) {
     StartWith("[Ini]\r\nDESKTOP = C:\\img\\mare.jpg \r\n");

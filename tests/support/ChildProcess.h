@@ -12,8 +12,8 @@
 
 struct ChildOutcome {
     bool exited = false;
-    int code = -1;    // the exit code, when exited
-    int signal = 0;   // the signal that ended it, when not
+    int code = -1;   // the exit code, when exited
+    int signal = 0;  // the signal that ended it, when not
     long extraPeakKilobytes = 0;
 };
 
@@ -32,8 +32,7 @@ ChildOutcome RunInChild(Work&& work) {
         int code = 99;
         try {
             code = work();
-        } catch (...) {
-        }
+        } catch (...) {}
         ::_exit(code);
     }
     ::close(pipeEnds[1]);
@@ -47,6 +46,7 @@ ChildOutcome RunInChild(Work&& work) {
     outcome.exited = WIFEXITED(status);
     outcome.code = outcome.exited ? WEXITSTATUS(status) : -1;
     outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    outcome.extraPeakKilobytes = read ? usage.ru_maxrss - inherited : std::numeric_limits<long>::max();
+    outcome.extraPeakKilobytes =
+        read ? usage.ru_maxrss - inherited : std::numeric_limits<long>::max();
     return outcome;
 }

@@ -35,7 +35,8 @@ class RawNamedFile {
 public:
     RawNamedFile(const QByteArray& path, const QByteArray& bytes) : path_(path) {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, bytes.constData(), bytes.size()) != bytes.size()) qFatal("cannot write a fixture");
+        if (fd < 0 || ::write(fd, bytes.constData(), bytes.size()) != bytes.size())
+            qFatal("cannot write a fixture");
         ::close(fd);
     }
     ~RawNamedFile() { ::unlink(path_.constData()); }
@@ -51,7 +52,8 @@ inline QList<QByteArray> RawEntries(const QString& folder) {
     QList<QByteArray> names;
     DIR* entries = ::opendir(QFile::encodeName(folder).constData());
     while (const dirent* entry = entries ? ::readdir(entries) : nullptr)
-        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0) names << entry->d_name;
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names << entry->d_name;
     if (entries) ::closedir(entries);
     std::sort(names.begin(), names.end());
     return names;
@@ -69,7 +71,8 @@ inline void MakeSocket(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     if (fd < 0 || name.size() >= qsizetype(sizeof address.sun_path)) qFatal("socket path too long");
     std::memcpy(address.sun_path, name.constData(), name.size());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) qFatal("bind failed");
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        qFatal("bind failed");
     ::close(fd);
 }
 

@@ -21,6 +21,6 @@ void Handler(QtMsgType type, const QMessageLogContext&, const QString& message) 
     ADD_FAILURE() << "Qt warning: " << message.toStdString();
 }
 
-} // namespace
+}  // namespace
 
 void FailTestsOnQtWarnings() { qInstallMessageHandler(Handler); }

@@ -25,7 +25,7 @@ class HookReset : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override { ResetTestHooks(); }
 };
 
-} // namespace
+}  // namespace
 
 void ResetTestHooksAfterEachTest() {
     testing::UnitTest::GetInstance()->listeners().Append(new HookReset);

@@ -1,9 +1,9 @@
 #include "Application.h"
 
-#include "platform/core/Error.h"
-#include "platform/dialogs/FileDialog.h"
 #include "MessageBox.h"
 #include "Translations.h"
+#include "platform/core/Error.h"
+#include "platform/dialogs/FileDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,9 +36,7 @@ void TApplication::Initialize() {
     KeepNoDialogState();
 }
 
-void TApplication::SetTitle(const QString& title) {
-    title_ = title;
-}
+void TApplication::SetTitle(const QString& title) { title_ = title; }
 
 void TApplication::Adopt(QWidget* form) {
     forms_.push_back(form);
@@ -81,4 +79,4 @@ void TApplication::HandleException(const std::exception& error) {
     ShowErrorReport(own ? own->message() : QString::fromLocal8Bit(error.what()));
 }
 
-} // namespace platform
+}  // namespace platform

@@ -59,4 +59,4 @@ private:
 // The program's single application object, as the units reach it.
 extern TApplication* Application;
 
-} // namespace platform
+}  // namespace platform

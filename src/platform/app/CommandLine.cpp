@@ -14,21 +14,21 @@ namespace platform {
 namespace {
 
 // Qt's own options that take a value, which QApplication reads itself.
-const QStringList kQtOptionsWithValue = {"-platform", "-platformpluginpath", "-platformtheme",
-                                         "-plugin",   "-display",            "-style",
-                                         "-stylesheet", "-session",          "-qwindowgeometry",
-                                         "-qwindowtitle", "-qwindowicon",    "-geometry",
-                                         "-title",    "-name"};
+const QStringList kQtOptionsWithValue = {"-platform",        "-platformpluginpath",
+                                         "-platformtheme",   "-plugin",
+                                         "-display",         "-style",
+                                         "-stylesheet",      "-session",
+                                         "-qwindowgeometry", "-qwindowtitle",
+                                         "-qwindowicon",     "-geometry",
+                                         "-title",           "-name"};
 const QStringList kQtOptions = {"-reverse", "-widgetcount", "-sync", "-nograb", "-dograb"};
 
 bool IsOption(const QString& argument) { return argument.size() > 1 && argument.startsWith('-'); }
 
 // Qt's options take one dash or two.
-QString OneDash(const QString& option) {
-    return option.startsWith("--") ? option.mid(1) : option;
-}
+QString OneDash(const QString& option) { return option.startsWith("--") ? option.mid(1) : option; }
 
-} // namespace
+}  // namespace
 
 CommandLine ReadCommandLine(const QStringList& arguments) {
     CommandLine line;
@@ -121,7 +121,9 @@ int AnswerCommandLine(const CommandLine& line, const QString& programName) {
     switch (line.action) {
     case CommandLine::Action::Help: std::fputs(qPrintable(HelpText(programName)), stdout); return 0;
     case CommandLine::Action::Version: std::fputs(qPrintable(VersionText()), stdout); return 0;
-    case CommandLine::Action::Usage: std::fputs(qPrintable(UsageText(programName)), stderr); return 2;
+    case CommandLine::Action::Usage:
+        std::fputs(qPrintable(UsageText(programName)), stderr);
+        return 2;
     case CommandLine::Action::Run: break;
     }
     return 0;
@@ -153,7 +155,7 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& 
     std::_Exit(1);
 }
 
-} // namespace
+}  // namespace
 
 void ExitQuietlyWithoutDisplay(const QString& programName) {
     NameForNoDisplay() = programName;
@@ -168,4 +170,4 @@ void DisplayReached() {
 
 bool EnterFolder(const QString& folder) { return folder.isEmpty() || QDir::setCurrent(folder); }
 
-} // namespace platform
+}  // namespace platform

@@ -19,8 +19,8 @@ CommandLine ReadCommandLine(const QStringList& arguments);
 
 // What the program starts with for the path given on its command line.
 struct StartPlace {
-    QString folder;   // the galleries' folder (empty: the working folder)
-    QString picture;  // the background picture in place of the settings file's
+    QString folder;        // the galleries' folder (empty: the working folder)
+    QString picture;       // the background picture in place of the settings file's
     bool refused = false;  // the path was neither a folder nor a picture
 };
 StartPlace StartPlaceFor(const QString& path);
@@ -52,4 +52,4 @@ void DisplayReached();
 // (the galleries list it); false when it cannot be entered.
 bool EnterFolder(const QString& folder);
 
-} // namespace platform
+}  // namespace platform

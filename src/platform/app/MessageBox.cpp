@@ -68,11 +68,9 @@ void ShowBox(MessageKind kind, QMessageBox::Icon icon, const QString& text) {
     box.exec();
 }
 
-} // namespace
+}  // namespace
 
-void ShowMessage(const QString& text) {
-    ShowBox(MessageKind::Message, QMessageBox::NoIcon, text);
-}
+void ShowMessage(const QString& text) { ShowBox(MessageKind::Message, QMessageBox::NoIcon, text); }
 
 QString ErrorReportText(const QString& message) {
     if (!message.isEmpty() && message.back() > QChar('.')) return message + '.';
@@ -83,4 +81,4 @@ void ShowErrorReport(const QString& message) {
     ShowBox(MessageKind::ErrorReport, QMessageBox::Critical, ErrorReportText(message));
 }
 
-} // namespace platform
+}  // namespace platform

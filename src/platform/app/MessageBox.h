@@ -21,4 +21,4 @@ QString ErrorReportText(const QString& message);
 // When set, messages go here instead of a modal box (tests answer them).
 extern std::function<void(MessageKind, const QString& text)> messageSeam;
 
-} // namespace platform
+}  // namespace platform

@@ -48,7 +48,7 @@ QScreen* ScreenInUse() {
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-} // namespace
+}  // namespace
 
 ScreenCentring::ScreenCentring(QWidget* window) : QObject(window), window_(window) {
     window_->installEventFilter(this);
@@ -69,7 +69,8 @@ void ScreenCentring::PlaceWithin(QScreen* screen, const QMargins& frame) {
     size_ = window_->size();
     frame_ = frame;
     if (!screen) return;
-    window_->setGeometry(QRect(CentredClientPosition(screen->availableGeometry(), size_, frame), size_));
+    window_->setGeometry(
+        QRect(CentredClientPosition(screen->availableGeometry(), size_, frame), size_));
 }
 
 void ScreenCentring::Follow() {
@@ -89,10 +90,9 @@ bool ScreenCentring::eventFilter(QObject* watched, QEvent* event) {
         // Seen before the window handles it; the geometry is already the new one.
         Follow();
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -40,8 +40,8 @@ private:
     QWidget* window_;
     QPointer<QWindow> handle_;  // watched for the window manager's answer
     QPointer<QScreen> screen_;
-    QSize size_;                // what the last centring was done for
+    QSize size_;  // what the last centring was done for
     QMargins frame_;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -15,4 +15,4 @@ QColor SystemColor(SystemColorName name) {
     return Qt::black;
 }
 
-} // namespace platform
+}  // namespace platform

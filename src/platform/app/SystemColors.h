@@ -9,4 +9,4 @@ enum SystemColorName { clBtnHighlight, clWindow, clWindowText };
 
 QColor SystemColor(SystemColorName name);
 
-} // namespace platform
+}  // namespace platform

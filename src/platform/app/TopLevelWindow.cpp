@@ -18,7 +18,7 @@ void SetWindowColor(QWidget* window, const QColor& color) {
 namespace {
 // Set on a window once it has been shown through this layer.
 constexpr char kShownOnce[] = "platform.shownOnce";
-} // namespace
+}  // namespace
 
 QSize OuterSize(const QWidget* window, const QSize& designedOuterSize) {
     // A real window manager's X11 window is destroyed when the window is
@@ -51,4 +51,4 @@ void ShowInFront(QWidget* window) {
     window->activateWindow();
 }
 
-} // namespace platform
+}  // namespace platform

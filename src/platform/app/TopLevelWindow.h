@@ -29,4 +29,4 @@ void ToggleFullScreen(QWidget* window);
 // to the front.
 void ShowInFront(QWidget* window);
 
-} // namespace platform
+}  // namespace platform

@@ -20,7 +20,8 @@ class FileTypeWords : public QTranslator {
 public:
     FileTypeWords(const QTranslator& qt, QObject* owner) : QTranslator(owner), qt_(qt) {}
 
-    QString translate(const char* context, const char* sourceText, const char*, int n) const override {
+    QString translate(const char* context, const char* sourceText, const char*,
+                      int n) const override {
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
         return qt_.translate("QFileDialog", sourceText, nullptr, n);
     }
@@ -30,7 +31,7 @@ private:
     const QTranslator& qt_;
 };
 
-} // namespace
+}  // namespace
 
 bool UseItalianDialogs() {
     // A desktop's native dialogs (GTK's, Plasma's) would follow the desktop's
@@ -41,7 +42,8 @@ bool UseItalianDialogs() {
     // Owned by the application object, so it lives as long as the dialogs.
     auto* translator = new QTranslator(QCoreApplication::instance());
     const QLocale italian(QLocale::Italian, QLocale::Italy);
-    if (!translator->load(italian, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!translator->load(italian, "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }
@@ -55,4 +57,4 @@ bool UseItalianDialogs() {
 
 QTranslator* ItalianTranslator() { return installed.data(); }
 
-} // namespace platform
+}  // namespace platform

@@ -18,4 +18,4 @@ bool UseItalianDialogs();
 // when the translation was not found.
 QTranslator* ItalianTranslator();
 
-} // namespace platform
+}  // namespace platform

@@ -21,7 +21,7 @@ QString DroppedFile(const QMimeData* data) {
 
 namespace {
 bool DropsFile(const QMimeData* data) { return QFileInfo(DroppedFile(data)).isFile(); }
-} // namespace
+}  // namespace
 
 bool DropsPicture(const QMimeData* data) {
     return DropsFile(data) && IsPictureFileName(DroppedFile(data));
@@ -54,7 +54,7 @@ private:
     std::function<void(const QString&)> take_;
 };
 
-} // namespace
+}  // namespace
 
 void AcceptPictureDrops(QWidget* window, std::function<void(const QString&)> take) {
     auto* drops = new PictureDrops(window, std::move(take));
@@ -63,4 +63,4 @@ void AcceptPictureDrops(QWidget* window, std::function<void(const QString&)> tak
     for (QWidget* child : window->findChildren<QWidget*>()) child->installEventFilter(drops);
 }
 
-} // namespace platform
+}  // namespace platform

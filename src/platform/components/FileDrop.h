@@ -23,4 +23,4 @@ bool DropsTextFile(const QMimeData* data);
 // (which would take the file's name as text), and hands its path to `take`.
 void AcceptPictureDrops(QWidget* window, std::function<void(const QString& path)> take);
 
-} // namespace platform
+}  // namespace platform

@@ -82,7 +82,7 @@ QString WorkingFolder() {
     return ::getcwd(folder, sizeof folder) ? DecodeFileName(folder) : QString();
 }
 
-} // namespace
+}  // namespace
 
 bool MatchesMask(const QString& name, const QString& masks) {
     for (const QStringView mask : QStringView(masks).split(u';', Qt::SkipEmptyParts)) {
@@ -182,4 +182,4 @@ QString FileListBox::FileName() const {
     return index < 0 ? QString() : JoinFolder(directory_, Items().at(index));
 }
 
-} // namespace platform
+}  // namespace platform

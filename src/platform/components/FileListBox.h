@@ -64,4 +64,4 @@ private:
     QStringListModel* model_;
 };
 
-} // namespace platform
+}  // namespace platform

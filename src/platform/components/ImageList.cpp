@@ -9,4 +9,4 @@ QIcon ImageList::Icon(int index) const {
     return entry.themeName ? QIcon::fromTheme(entry.themeName, own) : own;
 }
 
-} // namespace platform
+}  // namespace platform

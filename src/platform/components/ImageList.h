@@ -25,4 +25,4 @@ private:
     std::vector<ImageListEntry> entries_;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -69,4 +69,4 @@ void Memo::dropEvent(QDropEvent* event) {
     emit textFileDropped(DroppedFile(event->mimeData()));
 }
 
-} // namespace platform
+}  // namespace platform

@@ -28,4 +28,4 @@ protected:
     void dropEvent(QDropEvent* event) override;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -55,8 +55,8 @@ void PictureView::setProportional(bool on) {
 
 QRect PictureView::TargetRect() const {
     const QSize own = picture_.size;
-    return QRect(QPoint(0, 0), PlacePicture(own.width(), own.height(), width(), height(),
-                                            stretch_, proportional_));
+    return QRect(QPoint(0, 0), PlacePicture(own.width(), own.height(), width(), height(), stretch_,
+                                            proportional_));
 }
 
 void PictureView::EnsureResolution(const QSize& deviceSize) {
@@ -69,7 +69,8 @@ void PictureView::EnsureResolution(const QSize& deviceSize) {
     const QSize have = picture_.image.size();
     if (source_.isEmpty() || have == picture_.size) return;
     if (deviceSize.width() <= have.width() && deviceSize.height() <= have.height()) return;
-    if (deviceSize.width() <= askedFor_.width() && deviceSize.height() <= askedFor_.height()) return;
+    if (deviceSize.width() <= askedFor_.width() && deviceSize.height() <= askedFor_.height())
+        return;
     askedFor_ = deviceSize.expandedTo(askedFor_);
     try {
         Picture sharper = LoadPicture(source_, deviceSize.expandedTo(have));
@@ -93,7 +94,7 @@ QString VersionName(const QString& path, int scale) {
     return QString(path).insert(dot, QString("@%1x").arg(scale));
 }
 
-} // namespace
+}  // namespace
 
 // The program's own pictures (set from a window's description) may have
 // sharper versions beside them, named as for QIcon: shown larger than its own
@@ -103,8 +104,8 @@ QString VersionName(const QString& path, int scale) {
 void PictureView::ShowVersionFor(const QSize& deviceSize) {
     const QSize own = picture_.size;
     if (own.isEmpty()) return;
-    const qreal wanted = qMax(qreal(deviceSize.width()) / own.width(),
-                              qreal(deviceSize.height()) / own.height());
+    const qreal wanted =
+        qMax(qreal(deviceSize.width()) / own.width(), qreal(deviceSize.height()) / own.height());
     int scale = 1;
     for (int n = 2; n <= 9 && scale < wanted; ++n)
         if (QFile::exists(VersionName(versionsOf_, n))) scale = n;
@@ -141,7 +142,7 @@ QImage ScaledPart(const QImage& image, const QSize& deviceSize, const QRect& par
     return out;
 }
 
-} // namespace
+}  // namespace
 
 const QImage& PictureView::ScaledFor(const QSize& deviceSize, const QRect& part) {
     // Scaling costs far more than a blit: done once per size and part, so a
@@ -165,10 +166,10 @@ void PictureView::paintEvent(QPaintEvent* event) {
     }
     const qreal ratio = devicePixelRatioF();
     const QSize deviceSize = (QSizeF(target.size()) * ratio).toSize();
-    const QRect part =
-        QRectF(QPointF(visible.topLeft() - target.topLeft()) * ratio, QSizeF(visible.size()) * ratio)
-            .toAlignedRect() &
-        QRect(QPoint(0, 0), deviceSize);
+    const QRect part = QRectF(QPointF(visible.topLeft() - target.topLeft()) * ratio,
+                              QSizeF(visible.size()) * ratio)
+                           .toAlignedRect() &
+                       QRect(QPoint(0, 0), deviceSize);
     ScaledFor(deviceSize, part);
     // Under a picture with transparent parts the colour is needed too.
     const QRegion background = scaled_.hasAlphaChannel() || scaled_.isNull()
@@ -187,4 +188,4 @@ void PictureView::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-} // namespace platform
+}  // namespace platform

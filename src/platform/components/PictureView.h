@@ -51,10 +51,10 @@ private:
     QString source_;  // the file the picture came from, to decode it again larger
     bool stretch_ = false;
     bool proportional_ = false;
-    QImage scaled_;      // the part that shows, ready to blit
-    QSize scaledFor_;    // the device size scaled_ was made for
-    QRect scaledPart_;   // and the part of it
-    QSize askedFor_;     // the largest size already decoded again for
+    QImage scaled_;     // the part that shows, ready to blit
+    QSize scaledFor_;   // the device size scaled_ was made for
+    QRect scaledPart_;  // and the part of it
+    QSize askedFor_;    // the largest size already decoded again for
     QString pictureFile_;
     // A picture set from a window's description, and its own pixels, while
     // it shows: sharper versions of it may lie beside it.
@@ -63,4 +63,4 @@ private:
     int versionScale_ = 1;  // the version whose pixels picture_ holds
 };
 
-} // namespace platform
+}  // namespace platform

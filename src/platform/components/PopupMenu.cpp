@@ -78,21 +78,24 @@ private:
         const bool selected = (item.state & State_Selected) && (item.state & State_Enabled);
         painter->save();
         painter->fillRect(all, selected ? kSelection : kPaper);
-        if (!selected) painter->fillRect(QRect(all.left(), all.top(), kGutterWidth, all.height()), kGutter);
+        if (!selected)
+            painter->fillRect(QRect(all.left(), all.top(), kGutterWidth, all.height()), kGutter);
         if (IsSeparator(item)) {
             painter->setPen(kGutter);
-            painter->drawLine(all.left() + kGutterWidth, all.center().y(), all.right(), all.center().y());
+            painter->drawLine(all.left() + kGutterWidth, all.center().y(), all.right(),
+                              all.center().y());
         } else {
             painter->setPen(selected ? kSelectedInk : kInk);
             painter->setFont(item.font);
             const QRect text = all.adjusted(kGutterWidth + kTextGap, 0, 0, 0);
-            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, item.text);
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                              item.text);
         }
         painter->restore();
     }
 };
 
-} // namespace
+}  // namespace
 
 PopupMenu::PopupMenu(QWidget* parent) : QMenu(parent) {}
 
@@ -110,7 +113,7 @@ void PopupMenu::Popup(int x, int y) { popup(QPoint(x, y)); }
 
 namespace {
 constexpr char kAssignedMenu[] = "platform.popupMenu";
-} // namespace
+}  // namespace
 
 void AssignPopupMenu(QWidget* window, PopupMenu* menu) {
     window->setProperty(kAssignedMenu, QVariant::fromValue<QObject*>(menu));
@@ -123,4 +126,4 @@ PopupMenu* AssignedPopupMenu(const QWidget* window) {
     return qobject_cast<PopupMenu*>(window->property(kAssignedMenu).value<QObject*>());
 }
 
-} // namespace platform
+}  // namespace platform

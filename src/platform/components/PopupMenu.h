@@ -33,4 +33,4 @@ void AssignPopupMenu(QWidget* window, PopupMenu* menu);
 // The menu assigned to the window, or nullptr.
 PopupMenu* AssignedPopupMenu(const QWidget* window);
 
-} // namespace platform
+}  // namespace platform

@@ -19,8 +19,8 @@ int LabelDrawFlags() {
 
 QSize LabelSize(const QFont& font, const QString& caption) {
     const QFontMetrics metrics(font);
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), LabelDrawFlags(),
-                                              LabelLines(caption));
+    const QRect bounds =
+        metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), LabelDrawFlags(), LabelLines(caption));
     return bounds.size();
 }
 
@@ -55,4 +55,4 @@ void TextLabel::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), LabelDrawFlags(), LabelLines(caption_));
 }
 
-} // namespace platform
+}  // namespace platform

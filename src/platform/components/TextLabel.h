@@ -42,4 +42,4 @@ private:
     QColor color_;
 };
 
-} // namespace platform
+}  // namespace platform

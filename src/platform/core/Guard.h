@@ -16,4 +16,4 @@ bool Silently(Steps&& steps) {
     }
 }
 
-} // namespace platform
+}  // namespace platform

@@ -21,4 +21,4 @@ QByteArray EncodeFileName(const QString& name);
 // that fails, as Windows-1252.
 QString DisplayFileName(const QString& name);
 
-} // namespace platform
+}  // namespace platform

@@ -14,4 +14,4 @@ bool ColorDialog::Execute(QWidget* owner) {
     return true;
 }
 
-} // namespace platform
+}  // namespace platform

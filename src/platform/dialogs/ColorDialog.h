@@ -20,4 +20,4 @@ private:
     QColor color_ = Qt::black;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -28,7 +28,8 @@ constexpr int MeasuredEntries = 500;
 constexpr int NameCharacters = 24;
 
 QString ListedPattern(const QString& pattern) {
-    const bool bareExtension = pattern.startsWith('.') && !pattern.contains('*') && !pattern.contains('?');
+    const bool bareExtension =
+        pattern.startsWith('.') && !pattern.contains('*') && !pattern.contains('?');
     return bareExtension ? '*' + pattern : pattern;
 }
 
@@ -46,7 +47,8 @@ public:
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
         if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
-        if (index.column() == SizeColumn && !files->isDir(source)) return SizeText(files->size(source));
+        if (index.column() == SizeColumn && !files->isDir(source))
+            return SizeText(files->size(source));
         if (index.column() == DateColumn) return DateText(files->lastModified(source));
         return QIdentityProxyModel::data(index, role);
     }
@@ -67,7 +69,8 @@ QString CellText(const QFileInfo& entry, int column, const QAbstractFileIconProv
 int DetailWidth(const QTreeView& tree, const QFileInfoList& entries) {
     const QFontMetrics metrics(tree.font());
     const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
-    const int icon = tree.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &tree) + 2 * margin;
+    const int icon =
+        tree.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &tree) + 2 * margin;
     QFileIconProvider types;
     const QHeaderView& header = *tree.header();
     int width = 2 * tree.frameWidth() + tree.verticalScrollBar()->sizeHint().width();
@@ -77,7 +80,8 @@ int DetailWidth(const QTreeView& tree, const QFileInfoList& entries) {
         for (const QFileInfo& entry : entries)
             cells = std::max(cells, metrics.horizontalAdvance(CellText(entry, column, types)));
         cells += 2 * margin;
-        if (column == NameColumn) cells = std::max(cells, NameCharacters * metrics.averageCharWidth()) + icon;
+        if (column == NameColumn)
+            cells = std::max(cells, NameCharacters * metrics.averageCharWidth()) + icon;
         width += std::max(header.sectionSizeHint(column), cells);
     }
     return width;
@@ -119,12 +123,14 @@ private:
         auto* splitter = dialog_.findChild<QSplitter*>("splitter");
         if (!tree || !places || !splitter) return;  // not the layout this was made for
         FollowContents(*tree->header());
-        const int placesWidth = std::max(places->width(), places->sizeHintForColumn(0) + 2 * places->frameWidth());
+        const int placesWidth =
+            std::max(places->width(), places->sizeHintForColumn(0) + 2 * places->frameWidth());
         const int treeWidth = std::max(tree->width(), DetailWidth(*tree, OpeningEntries()));
         const int available = dialog_.screen()->availableGeometry().width();
         const int grown = placesWidth + treeWidth - places->width() - tree->width();
         dialog_.resize(std::min(available, dialog_.width() + grown), dialog_.height());
-        splitter->setSizes({placesWidth, splitter->width() - placesWidth - splitter->handleWidth()});
+        splitter->setSizes(
+            {placesWidth, splitter->width() - placesWidth - splitter->handleWidth()});
     }
 
     QFileInfoList OpeningEntries() const {
@@ -138,7 +144,7 @@ private:
     const QFileSystemModel& files_;
 };
 
-} // namespace
+}  // namespace
 
 QStringList NameFilters(const QString& filter) {
     const QStringList parts = filter.split('|');
@@ -174,4 +180,4 @@ void KeepNoDialogState() {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -27,4 +27,4 @@ bool RunFileDialog(QFileDialog& dialog, const QString& filter, QString& fileName
 // Call it before the first dialog is created.
 void KeepNoDialogState();
 
-} // namespace platform
+}  // namespace platform

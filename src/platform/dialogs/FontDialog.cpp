@@ -19,13 +19,12 @@ namespace {
 const struct {
     const char* name;
     QRgb rgb;
-} kTextColors[] = {
-    {"Nero", 0x000000},     {"Marrone", 0x800000}, {"Verde", 0x008000},
-    {"Oliva", 0x808000},    {"Blu marino", 0x000080}, {"Porpora", 0x800080},
-    {"Verde acqua", 0x008080}, {"Grigio", 0x808080}, {"Argento", 0xC0C0C0},
-    {"Rosso", 0xFF0000},    {"Verde chiaro", 0x00FF00}, {"Giallo", 0xFFFF00},
-    {"Blu", 0x0000FF},      {"Fucsia", 0xFF00FF},   {"Azzurro", 0x00FFFF},
-    {"Bianco", 0xFFFFFF}};
+} kTextColors[] = {{"Nero", 0x000000},        {"Marrone", 0x800000},      {"Verde", 0x008000},
+                   {"Oliva", 0x808000},       {"Blu marino", 0x000080},   {"Porpora", 0x800080},
+                   {"Verde acqua", 0x008080}, {"Grigio", 0x808080},       {"Argento", 0xC0C0C0},
+                   {"Rosso", 0xFF0000},       {"Verde chiaro", 0x00FF00}, {"Giallo", 0xFFFF00},
+                   {"Blu", 0x0000FF},         {"Fucsia", 0xFF00FF},       {"Azzurro", 0x00FFFF},
+                   {"Bianco", 0xFFFFFF}};
 
 QComboBox* ColorChooser(const QColor& current, QWidget* parent) {
     auto* combo = new QComboBox(parent);
@@ -90,7 +89,7 @@ void CloseWithEmbedded(QDialog& dialog, QFontDialog& fonts) {
     fonts.installEventFilter(new EnterAccepts(&dialog));
 }
 
-} // namespace
+}  // namespace
 
 bool FontDialog::Execute(QWidget* owner) {
     if (answer) return answer(*this);
@@ -117,4 +116,4 @@ bool FontDialog::Execute(QWidget* owner) {
     return true;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -27,4 +27,4 @@ private:
     QColor color_;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -16,4 +16,4 @@ bool OpenDialog::Execute(QWidget* owner) {
     return RunFileDialog(dialog, filter_, fileName_);
 }
 
-} // namespace platform
+}  // namespace platform

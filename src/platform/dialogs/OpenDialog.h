@@ -27,4 +27,4 @@ private:
     QString fileName_;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -19,4 +19,4 @@ bool SaveDialog::Execute(QWidget* owner) {
     return RunFileDialog(dialog, filter_, fileName_);
 }
 
-} // namespace platform
+}  // namespace platform

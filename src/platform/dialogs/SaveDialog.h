@@ -28,4 +28,4 @@ private:
     QString fileName_;
 };
 
-} // namespace platform
+}  // namespace platform

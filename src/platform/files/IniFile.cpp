@@ -23,7 +23,7 @@ QString FitBuffer(const QString& value) {
     return cut;
 }
 
-} // namespace
+}  // namespace
 
 IniLookup::IniLookup(const QString& section, const QString& key) : section_(section), key_(key) {}
 
@@ -82,12 +82,13 @@ QString LookUpInFile(QFile& file, IniLookup& lookup) {
     return lookup.Value();
 }
 
-} // namespace
+}  // namespace
 
 QString IniFile::ReadString(const QString& section, const QString& key,
                             const QString& defaultValue) const {
     QFile file(fileName_);
-    if (!QFileInfo(fileName_).isFile() || !file.open(QIODevice::ReadOnly)) return FitBuffer(defaultValue);
+    if (!QFileInfo(fileName_).isFile() || !file.open(QIODevice::ReadOnly))
+        return FitBuffer(defaultValue);
     IniLookup lookup(section, key);
     const QString value = LookUpInFile(file, lookup);
     return value.isNull() ? FitBuffer(defaultValue) : value;
@@ -123,4 +124,4 @@ QString FindSettingsFile(const QString& executablePath) {
     return places.constFirst();
 }
 
-} // namespace platform
+}  // namespace platform

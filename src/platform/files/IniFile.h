@@ -59,4 +59,4 @@ QStringList SettingsFilePlaces(const QString& executablePath);
 // when none does.
 QString FindSettingsFile(const QString& executablePath);
 
-} // namespace platform
+}  // namespace platform

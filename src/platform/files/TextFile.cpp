@@ -81,7 +81,8 @@ QByteArray FolderOf(const QByteArray& file) {
 
 // A hidden name, so a file left behind by a crash is never listed.
 QByteArray SiblingName(const QByteArray& folder) {
-    const QString name = QString(".vellamora-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+    const QString name =
+        QString(".vellamora-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
     return folder + '/' + QFile::encodeName(name);
 }
 
@@ -130,7 +131,8 @@ private:
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = SiblingName(folder_);
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
+                         AT_SYMLINK_FOLLOW) == 0) {
                 name_ = name;
                 return true;
             }
@@ -162,7 +164,7 @@ void CheckReplaceable(const QString& path, const QByteArray& target, const struc
     if (::access(target.constData(), W_OK) != 0) FailCreate(path, errno);
 }
 
-} // namespace
+}  // namespace
 
 QString NormaliseLineBreaks(const QString& text) {
     QString result;
@@ -186,7 +188,8 @@ QString LoadTextFile(const QString& path) {
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) FailOpen(path, errno);
     if (S_ISDIR(info.st_mode)) FailOpen(path, EISDIR);
-    if (!S_ISREG(info.st_mode)) throw Error(QString("Cannot open file \"%1\". Not a regular file").arg(path));
+    if (!S_ISREG(info.st_mode))
+        throw Error(QString("Cannot open file \"%1\". Not a regular file").arg(path));
     if (info.st_size > kMaxTextFileBytes) FailOpen(path, EFBIG);
     return NormaliseLineBreaks(DecodeSystemText(ReadBounded(file.get(), path, info.st_size)));
 }
@@ -206,9 +209,9 @@ void SaveTextFile(const QString& path, const QString& text) {
 
     NewFile file(FolderOf(target), replaces ? &existing : nullptr);
     if (file.get() < 0) FailCreate(path, errno);
-    const bool stored = WriteAll(file.get(), EncodeSystemText(text)) && ::fdatasync(file.get()) == 0 &&
-                        file.Replace(target);
+    const bool stored = WriteAll(file.get(), EncodeSystemText(text)) &&
+                        ::fdatasync(file.get()) == 0 && file.Replace(target);
     if (!stored) FailCreate(path, errno);
 }
 
-} // namespace platform
+}  // namespace platform

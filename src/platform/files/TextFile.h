@@ -30,4 +30,4 @@ QString LoadTextFile(const QString& path);
 // untouched. Throws platform::Error with the system's reason.
 void SaveTextFile(const QString& path, const QString& text);
 
-} // namespace platform
+}  // namespace platform

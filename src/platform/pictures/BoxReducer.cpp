@@ -6,19 +6,15 @@
 namespace platform::pictures {
 
 BoxReducer::BoxReducer(int width, int height, int k, bool alpha)
-    : width_(width), height_(height), k_(k), alpha_(alpha)
-{
+    : width_(width), height_(height), k_(k), alpha_(alpha) {
     const QSize out = BoxReducedSize(QSize(width, height), k);
     out_ = QImage(out, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (!out_.isNull())
-        out_.fill(alpha ? 0u : 0xff000000u);
+    if (!out_.isNull()) out_.fill(alpha ? 0u : 0xff000000u);
     sums_.assign(size_t(out.width()) * 4, 0);
 }
 
-void BoxReducer::addRow(const uchar* rgba)
-{
-    if (out_.isNull() || rowsIn_ >= height_)
-        return;
+void BoxReducer::addRow(const uchar* rgba) {
+    if (out_.isNull() || rowsIn_ >= height_) return;
     quint32* s = sums_.data();
     const int fullBlocks = width_ / k_;
     auto addPixel = [this](quint32* sum, const uchar* p) {
@@ -38,19 +34,14 @@ void BoxReducer::addRow(const uchar* rgba)
     };
     const uchar* p = rgba;
     for (int b = 0; b < fullBlocks; ++b, s += 4)
-        for (int i = 0; i < k_; ++i, p += 4)
-            addPixel(s, p);
-    for (int x = fullBlocks * k_; x < width_; ++x, p += 4)
-        addPixel(s, p);
+        for (int i = 0; i < k_; ++i, p += 4) addPixel(s, p);
+    for (int x = fullBlocks * k_; x < width_; ++x, p += 4) addPixel(s, p);
     ++rowsIn_;
-    if (++rowsInBlock_ == k_ || rowsIn_ == height_)
-        flush();
+    if (++rowsInBlock_ == k_ || rowsIn_ == height_) flush();
 }
 
-void BoxReducer::flush()
-{
-    if (rowsInBlock_ == 0)
-        return;
+void BoxReducer::flush() {
+    if (rowsInBlock_ == 0) return;
     const int y = (rowsIn_ - 1) / k_;
     auto* line = reinterpret_cast<quint32*>(out_.scanLine(y));
     const int outW = out_.width();
@@ -66,10 +57,9 @@ void BoxReducer::flush()
     rowsInBlock_ = 0;
 }
 
-QImage BoxReducer::take()
-{
+QImage BoxReducer::take() {
     flush();
     return std::move(out_);
 }
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

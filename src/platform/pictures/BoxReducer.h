@@ -27,10 +27,10 @@ private:
 
     int width_, height_, k_;
     bool alpha_;
-    int rowsIn_ = 0;      // source rows received
-    int rowsInBlock_ = 0; // of them, in the current output row
+    int rowsIn_ = 0;       // source rows received
+    int rowsInBlock_ = 0;  // of them, in the current output row
     QImage out_;
     std::vector<quint32> sums_;  // 4 sums per output pixel
 };
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

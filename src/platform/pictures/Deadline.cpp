@@ -7,20 +7,18 @@ namespace platform::pictures {
 
 namespace {
 
-qint64 NowNs()
-{
+qint64 NowNs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-} // namespace
+}  // namespace
 
-Deadline Deadline::For(const DecodeRequest& request)
-{
+Deadline Deadline::For(const DecodeRequest& request) {
     return Deadline{NowNs() + qint64(request.budgetMs) * 1000000};
 }
 
 bool Deadline::passed() const { return NowNs() > endNs; }
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

@@ -15,4 +15,4 @@ struct Deadline {
     bool passed() const;
 };
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

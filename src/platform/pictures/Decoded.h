@@ -31,4 +31,4 @@ struct Decoded {
     bool isNull() const { return image.isNull(); }
 };
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

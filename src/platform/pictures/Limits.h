@@ -61,4 +61,4 @@ inline constexpr qint64 kMaxMetafileBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 kMaxMetafileRenderPixels = 4096LL * 4096;
 inline constexpr qint64 kMetafileAddressSpaceBytes = 2048LL * 1024 * 1024;
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

@@ -13,19 +13,15 @@ public:
     TiffReader(const uchar* data, qsizetype size, bool bigEndian)
         : data_(data), size_(size), bigEndian_(bigEndian) {}
 
-    bool u16(qsizetype at, quint32* out) const
-    {
-        if (at < 0 || at + 2 > size_)
-            return false;
+    bool u16(qsizetype at, quint32* out) const {
+        if (at < 0 || at + 2 > size_) return false;
         *out = bigEndian_ ? (quint32(data_[at]) << 8) | data_[at + 1]
                           : (quint32(data_[at + 1]) << 8) | data_[at];
         return true;
     }
-    bool u32(qsizetype at, quint32* out) const
-    {
+    bool u32(qsizetype at, quint32* out) const {
         quint32 a, b;
-        if (!u16(at, &a) || !u16(at + 2, &b))
-            return false;
+        if (!u16(at, &a) || !u16(at + 2, &b)) return false;
         *out = bigEndian_ ? (a << 16) | b : (b << 16) | a;
         return true;
     }
@@ -39,13 +35,11 @@ private:
 constexpr quint32 kOrientationTag = 0x0112;
 constexpr quint32 kTypeShort = 3;
 
-} // namespace
+}  // namespace
 
-int ExifOrientation(const QByteArray& app1)
-{
+int ExifOrientation(const QByteArray& app1) {
     static const char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-    if (app1.size() < 6 + 8 || !app1.startsWith(QByteArray(kExif, 6)))
-        return 1;
+    if (app1.size() < 6 + 8 || !app1.startsWith(QByteArray(kExif, 6))) return 1;
     const auto* tiff = reinterpret_cast<const uchar*>(app1.constData()) + 6;
     const qsizetype size = app1.size() - 6;
     bool bigEndian;
@@ -57,17 +51,13 @@ int ExifOrientation(const QByteArray& app1)
         return 1;
     const TiffReader r(tiff, size, bigEndian);
     quint32 magic, ifd, count;
-    if (!r.u16(2, &magic) || magic != 42 || !r.u32(4, &ifd) || !r.u16(ifd, &count))
-        return 1;
+    if (!r.u16(2, &magic) || magic != 42 || !r.u32(4, &ifd) || !r.u16(ifd, &count)) return 1;
     for (quint32 i = 0; i < count; ++i) {
         const qsizetype entry = qsizetype(ifd) + 2 + 12 * qsizetype(i);
         quint32 tag, type, n, value;
-        if (!r.u16(entry, &tag) || !r.u16(entry + 2, &type) || !r.u32(entry + 4, &n))
-            return 1;
-        if (tag != kOrientationTag)
-            continue;
-        if (type != kTypeShort || n < 1 || !r.u16(entry + 8, &value))
-            return 1;
+        if (!r.u16(entry, &tag) || !r.u16(entry + 2, &type) || !r.u32(entry + 4, &n)) return 1;
+        if (tag != kOrientationTag) continue;
+        if (type != kTypeShort || n < 1 || !r.u16(entry + 8, &value)) return 1;
         return value >= 1 && value <= 8 ? int(value) : 1;
     }
     return 1;
@@ -75,13 +65,11 @@ int ExifOrientation(const QByteArray& app1)
 
 bool SwapsAxes(int orientation) { return orientation >= 5 && orientation <= 8; }
 
-QSize UprightSize(QSize stored, int orientation)
-{
+QSize UprightSize(QSize stored, int orientation) {
     return SwapsAxes(orientation) ? stored.transposed() : stored;
 }
 
-QImage ApplyOrientation(const QImage& stored, int orientation)
-{
+QImage ApplyOrientation(const QImage& stored, int orientation) {
     // Rotations by quarter turns take Qt's exact, fast paths.
     switch (orientation) {
     case 2: return stored.mirrored(true, false);
@@ -95,4 +83,4 @@ QImage ApplyOrientation(const QImage& stored, int orientation)
     }
 }
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

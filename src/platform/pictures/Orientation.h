@@ -21,4 +21,4 @@ QSize UprightSize(QSize stored, int orientation);
 // The stored pixels turned upright.
 QImage ApplyOrientation(const QImage& stored, int orientation);
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

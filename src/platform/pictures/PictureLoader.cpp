@@ -48,7 +48,7 @@ LastPicture& Last() {
     return last;
 }
 
-} // namespace
+}  // namespace
 
 QString PictureExtension(const QString& path) {
     const QString name = path.mid(path.lastIndexOf('/') + 1);
@@ -56,7 +56,9 @@ QString PictureExtension(const QString& path) {
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-bool IsPictureFileName(const QString& path) { return DecoderFor(PictureExtension(path)) != nullptr; }
+bool IsPictureFileName(const QString& path) {
+    return DecoderFor(PictureExtension(path)) != nullptr;
+}
 
 bool CanReuse(const FileStamp& decoded, const QSize& decodedFor, const FileStamp& now,
               const QSize& wanted) {
@@ -92,4 +94,4 @@ Picture DecodePicture(const QString& path, const pictures::DecodeRequest& reques
     return DecoderOf(path)(path, request);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -45,4 +45,4 @@ struct FileStamp {
 bool CanReuse(const FileStamp& decoded, const QSize& decodedFor, const FileStamp& now,
               const QSize& wanted);
 
-} // namespace platform
+}  // namespace platform

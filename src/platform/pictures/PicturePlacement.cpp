@@ -25,7 +25,7 @@ QSize FitProportionally(int w, int h, int cw, int ch) {
     return {width, height};
 }
 
-} // namespace
+}  // namespace
 
 QSize PlacePicture(int w, int h, int cw, int ch, bool stretch, bool proportional) {
     const bool tooLarge = w > cw || h > ch;
@@ -34,4 +34,4 @@ QSize PlacePicture(int w, int h, int cw, int ch, bool stretch, bool proportional
     return {cw, ch};
 }
 
-} // namespace platform
+}  // namespace platform

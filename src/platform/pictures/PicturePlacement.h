@@ -9,4 +9,4 @@ namespace platform {
 // w, h: the picture's size; cw, ch: the view's client size.
 QSize PlacePicture(int w, int h, int cw, int ch, bool stretch, bool proportional);
 
-} // namespace platform
+}  // namespace platform

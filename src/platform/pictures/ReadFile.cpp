@@ -6,19 +6,17 @@
 
 namespace platform::pictures {
 
-QByteArray ReadPictureFile(const QString& path)
-{
+QByteArray ReadPictureFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
     if (file.size() > kMaxFileBytes)
         throw Error(QStringLiteral("The picture file %1 is too large").arg(path));
     QByteArray data = file.readAll();
-    if (data.isEmpty())
-        throw Error(QStringLiteral("The picture file %1 is empty").arg(path));
+    if (data.isEmpty()) throw Error(QStringLiteral("The picture file %1 is empty").arg(path));
     return data;
 }
 
 bool IsResourcePath(const QString& path) { return path.startsWith(QLatin1Char(':')); }
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

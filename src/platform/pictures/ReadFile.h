@@ -13,4 +13,4 @@ QByteArray ReadPictureFile(const QString& path);
 // (":/logo.png"), which only Qt's file classes can open.
 bool IsResourcePath(const QString& path);
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

@@ -15,45 +15,35 @@ qint64 CeilDiv(qint64 a, qint64 b) { return (a + b - 1) / b; }
 // of extreme proportions).
 constexpr qint64 kMaxRenderSide = 32767;
 
-} // namespace
+}  // namespace
 
-QSize DctScaledSize(QSize stored, int n)
-{
+QSize DctScaledSize(QSize stored, int n) {
     return QSize(int(CeilDiv(qint64(stored.width()) * n, 8)),
                  int(CeilDiv(qint64(stored.height()) * n, 8)));
 }
 
-int ChooseDctScale(QSize stored, QSize target)
-{
-    if (!HasTarget(target) || stored.isEmpty())
-        return 8;
+int ChooseDctScale(QSize stored, QSize target) {
+    if (!HasTarget(target) || stored.isEmpty()) return 8;
     const int needW = std::min(stored.width(), target.width());
     const int needH = std::min(stored.height(), target.height());
     for (int n = 1; n < 8; ++n) {
         const QSize s = DctScaledSize(stored, n);
-        if (s.width() >= needW && s.height() >= needH)
-            return n;
+        if (s.width() >= needW && s.height() >= needH) return n;
     }
     return 8;
 }
 
-int ChooseBoxFactor(QSize size, QSize target)
-{
-    if (!HasTarget(target) || size.isEmpty())
-        return 1;
-    return std::max(1, std::min(size.width() / target.width(),
-                                size.height() / target.height()));
+int ChooseBoxFactor(QSize size, QSize target) {
+    if (!HasTarget(target) || size.isEmpty()) return 1;
+    return std::max(1, std::min(size.width() / target.width(), size.height() / target.height()));
 }
 
-QSize BoxReducedSize(QSize size, int k)
-{
+QSize BoxReducedSize(QSize size, int k) {
     return QSize(int(CeilDiv(size.width(), k)), int(CeilDiv(size.height(), k)));
 }
 
-QSize MetafileRenderSize(QSize frame, QSize target, qint64 maxPixels)
-{
-    if (frame.isEmpty() || maxPixels <= 0)
-        return QSize();
+QSize MetafileRenderSize(QSize frame, QSize target, qint64 maxPixels) {
+    if (frame.isEmpty() || maxPixels <= 0) return QSize();
     double w = frame.width();
     double h = frame.height();
     if (HasTarget(target)) {
@@ -71,7 +61,8 @@ QSize MetafileRenderSize(QSize frame, QSize target, qint64 maxPixels)
         ih = std::max<qint64>(1, qint64(std::floor(h * s)));
         iw = std::min(iw, maxPixels / ih);
     }
-    return QSize(int(std::min<qint64>(iw, kMaxRenderSide)), int(std::min<qint64>(ih, kMaxRenderSide)));
+    return QSize(int(std::min<qint64>(iw, kMaxRenderSide)),
+                 int(std::min<qint64>(ih, kMaxRenderSide)));
 }
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

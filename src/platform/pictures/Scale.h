@@ -29,4 +29,4 @@ QSize BoxReducedSize(QSize size, int k);
 // kept, to cover the target; never more than maxPixels in all.
 QSize MetafileRenderSize(QSize frame, QSize target, qint64 maxPixels);
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

@@ -11,4 +11,4 @@ BOOL GetCursorPos(POINT* point) {
     return TRUE;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -8,4 +8,4 @@ namespace platform {
 // Screen coordinates of the cursor, on the screen that holds it.
 BOOL GetCursorPos(POINT* point);
 
-} // namespace platform
+}  // namespace platform

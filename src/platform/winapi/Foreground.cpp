@@ -13,4 +13,4 @@ BOOL SetForegroundWindow(HWND window) {
     return TRUE;
 }
 
-} // namespace platform
+}  // namespace platform

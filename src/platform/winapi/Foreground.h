@@ -9,4 +9,4 @@ namespace platform {
 // hidden, as it does on Windows. FALSE when there is no window.
 BOOL SetForegroundWindow(HWND window);
 
-} // namespace platform
+}  // namespace platform

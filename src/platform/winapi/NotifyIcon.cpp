@@ -1,8 +1,8 @@
 #include "NotifyIcon.h"
 
+#include "WindowMessage.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/core/TextCodec.h"
-#include "WindowMessage.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -80,7 +80,7 @@ BOOL Delete(const NOTIFYICONDATA& data) {
     return icon ? TRUE : FALSE;
 }
 
-} // namespace
+}  // namespace
 
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATA* data) {
     if (!data || data->cbSize != NOTIFYICONDATA_SIZE) return FALSE;
@@ -126,4 +126,4 @@ bool StatusNotifierHostRunning() {
     return properties.property("IsStatusNotifierHostRegistered").toBool();
 }
 
-} // namespace platform
+}  // namespace platform

@@ -61,4 +61,4 @@ bool StatusNotifierHostRunning();
 extern std::function<bool()> notificationAreaSeam;
 extern std::function<bool()> statusNotifierHostSeam;
 
-} // namespace platform
+}  // namespace platform

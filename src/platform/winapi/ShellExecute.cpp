@@ -17,7 +17,9 @@ constexpr HINSTANCE kStarted = 42;
 bool IsOpen(const char* verb) { return verb && std::strcmp(verb, "open") == 0; }
 bool IsEmpty(const char* text) { return !text || !*text; }
 
-bool IsDesktopEntryName(const QString& name) { return name.endsWith(".desktop", Qt::CaseInsensitive); }
+bool IsDesktopEntryName(const QString& name) {
+    return name.endsWith(".desktop", Qt::CaseInsensitive);
+}
 
 // The first bytes by which the desktop recognises a desktop entry, whatever
 // the file is called (shared-mime-info's magic for application/x-desktop).
@@ -25,8 +27,8 @@ bool LooksLikeDesktopEntry(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return true;  // what cannot be checked is not handed over
     const QByteArray start = file.read(32);
-    for (const char* magic : {"[Desktop Entry]", "[Desktop Action", "[KDE Desktop Entry]", "# Config File",
-                              "# KDE Config File"})
+    for (const char* magic : {"[Desktop Entry]", "[Desktop Action", "[KDE Desktop Entry]",
+                              "# Config File", "# KDE Config File"})
         if (start.startsWith(magic)) return true;
     return false;
 }
@@ -39,7 +41,7 @@ bool MayBeOpened(const QFileInfo& target) {
     return !IsDesktopEntryName(QFileInfo(resolved).fileName()) && !LooksLikeDesktopEntry(resolved);
 }
 
-} // namespace
+}  // namespace
 
 HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* parameters,
                         const char*, int) {
@@ -51,4 +53,4 @@ HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* pa
     return QDesktopServices::openUrl(url) ? kStarted : SE_ERR_NOASSOC;
 }
 
-} // namespace platform
+}  // namespace platform

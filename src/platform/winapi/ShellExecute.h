@@ -22,4 +22,4 @@ constexpr HINSTANCE SE_ERR_NOASSOC = 31;
 HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
                         const char* directory, int showCommand);
 
-} // namespace platform
+}  // namespace platform

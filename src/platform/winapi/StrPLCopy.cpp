@@ -19,7 +19,7 @@ std::size_t WholeCharacters(const QByteArray& bytes, std::size_t maxLength) {
     return length;
 }
 
-} // namespace
+}  // namespace
 
 char* StrPLCopy(char* dest, const QString& source, std::size_t maxLength) {
     const QByteArray bytes = EncodeSystemText(source);
@@ -29,4 +29,4 @@ char* StrPLCopy(char* dest, const QString& source, std::size_t maxLength) {
     return dest;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -11,4 +11,4 @@ namespace platform {
 // not fit whole is left out. Returns dest.
 char* StrPLCopy(char* dest, const QString& source, std::size_t maxLength);
 
-} // namespace platform
+}  // namespace platform

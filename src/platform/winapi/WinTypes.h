@@ -22,7 +22,7 @@ struct POINT {
     long y;
 };
 
-} // namespace platform
+}  // namespace platform
 
 // Macros, as on Windows and in libjpeg's headers, so that either may come first.
 #ifndef FALSE

@@ -19,7 +19,7 @@ private:
     TMessage message_;
 };
 
-} // namespace
+}  // namespace
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window) return FALSE;
@@ -32,4 +32,4 @@ TMessage* WindowMessageOf(QEvent* event) {
     return &static_cast<WindowMessageEvent*>(event)->Message();
 }
 
-} // namespace platform
+}  // namespace platform

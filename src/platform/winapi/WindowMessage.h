@@ -36,4 +36,4 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // A window handles its messages in its event() override.
 TMessage* WindowMessageOf(QEvent* event);
 
-} // namespace platform
+}  // namespace platform

@@ -34,7 +34,7 @@ private:
     QStringList paths_;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -1,11 +1,11 @@
 // The standard dialogs speak Italian: Qt's own dialogs with Qt's Italian
 // translation, opened for real on the offscreen platform.
 
+#include "platform/app/Translations.h"
 #include "platform/dialogs/ColorDialog.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontDialog.h"
 #include "platform/dialogs/OpenDialog.h"
-#include "platform/app/Translations.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -48,7 +48,8 @@ SeenDialog SeeModalDialog(Open open) {
         }
         // Never leave a dialog open: close whatever the program opened.
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* open = qobject_cast<QDialog*>(widget); open && open->isVisible()) open->reject();
+            if (auto* open = qobject_cast<QDialog*>(widget); open && open->isVisible())
+                open->reject();
     });
     open();
     return seen;
@@ -101,7 +102,8 @@ TEST_F(ItalianDialogs, FileTypesOfFoldersDrivesAndLinks) {
     const char* const context = "QAbstractFileIconProvider";
     EXPECT_EQ(QCoreApplication::translate(context, "Folder", "All other platforms"), "Cartella");
     EXPECT_EQ(QCoreApplication::translate(context, "Drive"), "Unità");
-    EXPECT_EQ(QCoreApplication::translate(context, "Shortcut", "All other platforms"), "Scorciatoia");
+    EXPECT_EQ(QCoreApplication::translate(context, "Shortcut", "All other platforms"),
+              "Scorciatoia");
     EXPECT_EQ(QCoreApplication::translate(context, "Unknown"), "Sconosciuto");
     EXPECT_EQ(QCoreApplication::translate(context, "not a word of Qt's"), "not a word of Qt's");
 }
@@ -125,4 +127,4 @@ TEST_F(ItalianDialogs, LoadingTwiceInstallsOneTranslator) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annulla");
 }
 
-} // namespace
+}  // namespace

@@ -35,10 +35,13 @@ INSTANTIATE_TEST_SUITE_P(
     Masks, MaskTest,
     testing::Values(MaskCase{"b.txt", "*.txt;*.eti", true}, MaskCase{"c.TXT", "*.txt;*.eti", true},
                     MaskCase{"A.eti", "*.txt;*.eti", true}, MaskCase{"A.Eti", "*.txt;*.eti", true},
-                    MaskCase{".txt", "*.txt;*.eti", true}, MaskCase{"a.txt.bak", "*.txt;*.eti", false},
+                    MaskCase{".txt", "*.txt;*.eti", true},
+                    MaskCase{"a.txt.bak", "*.txt;*.eti", false},
                     MaskCase{"a.tx", "*.txt;*.eti", false}, MaskCase{"atxt", "*.txt;*.eti", false},
-                    MaskCase{"a.eit", "*.txt;*.eti", false}, MaskCase{"mare.JPG", "*.jpg;*.bmp;*.png", true},
-                    MaskCase{"mare.jpeg", "*.jpg;*.bmp;*.png", false}, MaskCase{"x.png", "*.jpg;*.bmp;*.png", true},
+                    MaskCase{"a.eit", "*.txt;*.eti", false},
+                    MaskCase{"mare.JPG", "*.jpg;*.bmp;*.png", true},
+                    MaskCase{"mare.jpeg", "*.jpg;*.bmp;*.png", false},
+                    MaskCase{"x.png", "*.jpg;*.bmp;*.png", true},
                     MaskCase{"CAFFÈ.TXT", "caffè.txt", true}, MaskCase{"a.b.txt", "*.*.txt", true},
                     MaskCase{"ab.c", "?.c", false}, MaskCase{"a.c", "?.c", true},
                     MaskCase{"senza punto", "*.*", true}, MaskCase{"a.txt", "", false},
@@ -53,7 +56,8 @@ protected:
 };
 
 TEST_F(FolderTest, ListsTheMatchingRegularFilesInCaseInsensitiveOrder) {
-    for (const char* name : {"b.txt", "A.eti", "c.TXT", "nota.doc", ".nascosto.txt", "z.eti"}) Write(name);
+    for (const char* name : {"b.txt", "A.eti", "c.TXT", "nota.doc", ".nascosto.txt", "z.eti"})
+        Write(name);
     QDir(folder_.path()).mkdir("cartella.txt");
     MakeFifo(Path("tubo.txt"));
     MakeSocket(Path("presa.txt"));
@@ -80,19 +84,21 @@ struct NameCase {
 };
 
 TEST(FileNameTest, EveryNameGivesBackItsOwnBytes) {
-    const NameCase cases[] = {{"a.txt", "a.txt"},
-                              {"caff\xC3\xA8.txt", QString::fromUtf8("caff\u00E8.txt")},  // UTF-8
-                              {"caff\xE8.txt", QString::fromUtf8("caff\u00E8.txt")},       // Windows-1252
-                              {"\x80\xFF.txt", QString::fromUtf8("\u20AC\u00FF.txt")},
-                              {"mix\xC3\xA8\xE8.txt", QString::fromUtf8("mix\u00C3\u00A8\u00E8.txt")},
-                              {"\xED\xB3\xA8.txt", QString::fromUtf8("\u00ED\u00B3\u00A8.txt")}};  // an encoded surrogate
+    const NameCase cases[] = {
+        {"a.txt", "a.txt"},
+        {"caff\xC3\xA8.txt", QString::fromUtf8("caff\u00E8.txt")},  // UTF-8
+        {"caff\xE8.txt", QString::fromUtf8("caff\u00E8.txt")},      // Windows-1252
+        {"\x80\xFF.txt", QString::fromUtf8("\u20AC\u00FF.txt")},
+        {"mix\xC3\xA8\xE8.txt", QString::fromUtf8("mix\u00C3\u00A8\u00E8.txt")},
+        {"\xED\xB3\xA8.txt", QString::fromUtf8("\u00ED\u00B3\u00A8.txt")}};  // an encoded surrogate
     for (const NameCase& c : cases) {
         const QString name = platform::DecodeFileName(c.bytes);
         EXPECT_EQ(platform::EncodeFileName(name), c.bytes) << c.bytes.toStdString();
         EXPECT_EQ(platform::DisplayFileName(name), c.shown) << c.bytes.toStdString();
     }
     // What a person types is plain UTF-8, a character beyond 16 bits too.
-    EXPECT_EQ(platform::EncodeFileName(QString::fromUtf8("\U0001F600 \u00E8")), "\xF0\x9F\x98\x80 \xC3\xA8");
+    EXPECT_EQ(platform::EncodeFileName(QString::fromUtf8("\U0001F600 \u00E8")),
+              "\xF0\x9F\x98\x80 \xC3\xA8");
 }
 
 TEST(JoinFolderTest, AddsOneSlashOnly) {
@@ -160,9 +166,11 @@ TEST_F(FileListBoxTest, RefreshDropsTheSelectionOfARemovedFile) {
 TEST_F(FileListBoxTest, ANameThatIsNotUtf8IsListedAndNamesItsFile) {
     const QByteArray folder = QFile::encodeName(folder_.path());
     const RawNamedFile file(folder + "/caff\xE8.txt", "espresso");
-    const RawNamedFile other(folder + "/caff\xEF\xBF\xBD.txt", "altro");  // what a lossy decoding would name
+    const RawNamedFile other(folder + "/caff\xEF\xBF\xBD.txt",
+                             "altro");  // what a lossy decoding would name
     list_->Refresh();
-    const int row = static_cast<int>(list_->Items().indexOf(platform::DecodeFileName("caff\xE8.txt")));
+    const int row =
+        static_cast<int>(list_->Items().indexOf(platform::DecodeFileName("caff\xE8.txt")));
     ASSERT_GE(row, 0);
     EXPECT_EQ(list_->model()->index(row, 0).data().toString(), QString::fromUtf8("caff\u00E8.txt"));
     list_->SetItemIndex(row);
@@ -181,4 +189,4 @@ TEST_F(FileListBoxTest, EntriesHaveTheItemHeightAndOneCanBeSelected) {
     EXPECT_EQ(list_->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
-} // namespace
+}  // namespace

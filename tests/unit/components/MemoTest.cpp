@@ -12,7 +12,7 @@ TEST(MemoTest, KeepsEveryCharacterOfItsText) {
                              "uno\r\ndue\r\n",
                              "\r\n\r\n",
                              "",
-                             QString("a") + QChar(0xA0) + "b",  // non-breaking space
+                             QString("a") + QChar(0xA0) + "b",    // non-breaking space
                              QString("a") + QChar(0x2028) + "b",  // line separator
                              QString("a") + QChar(0) + "b\tc",
                              QString::fromUtf8("caff\xC3\xA8 \xE2\x82\xAC \xF0\x9F\x8C\x8A")};
@@ -45,4 +45,4 @@ TEST(MemoTest, EveryTypedEnterIsALineBreak) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -38,7 +38,7 @@ QColor TextAreaColour(const QImage& image, const QMenu& menu, QAction* item) {
     return image.pixelColor(rect.right() - 4, rect.center().y());
 }
 
-} // namespace
+}  // namespace
 
 TEST(PopupMenu, OpensWithItsCornerAtThePosition) {
     PopupMenu menu;

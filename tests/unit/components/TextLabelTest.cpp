@@ -40,7 +40,7 @@ platform::TextLabel* MakeLabel(QWidget& parent, const QString& caption) {
     return label;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TextLabel, LineBreaksBecomeLines) {
     EXPECT_EQ(platform::LabelLines("uno\r\ndue\rtre\nquattro"), "uno\ndue\ntre\nquattro");

@@ -1,8 +1,8 @@
 // The save dialog itself, on the offscreen platform: the test plays the user
 // from inside the dialog's own loop.
 
-#include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/SaveDialog.h"
+#include "platform/dialogs/FileDialog.h"
 
 #include "FileFixtures.h"
 
@@ -106,4 +106,4 @@ TEST_F(SaveDialogTest, CancelGivesFalseAndKeepsTheLastName) {
     EXPECT_EQ(dialog.FileName(), "/tmp/prima");
 }
 
-} // namespace
+}  // namespace

@@ -2,19 +2,21 @@
 
 #include "ChildProcess.h"
 
-#include <QFile>
-#include <vector>
-#include <QFileInfo>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 using platform::FindIniValue;
 
 TEST(IniFile, MatchesSectionAndKeyWithoutCaseAndTrimsTheValue) {
-    const QString text = "; settings\r\n[altro]\r\ndesktop=no\r\n[INI]\r\n  DeskTop =  C:\\img\\mare.jpg  \r\n";
+    const QString text =
+        "; settings\r\n[altro]\r\ndesktop=no\r\n[INI]\r\n  DeskTop =  C:\\img\\mare.jpg  \r\n";
     EXPECT_EQ(FindIniValue(text, "ini", "desktop"), "C:\\img\\mare.jpg");
-    EXPECT_EQ(FindIniValue("[ini]\ndesktop=\"/home/a b.png\"\n", "ini", "desktop"), "/home/a b.png");
+    EXPECT_EQ(FindIniValue("[ini]\ndesktop=\"/home/a b.png\"\n", "ini", "desktop"),
+              "/home/a b.png");
     EXPECT_EQ(FindIniValue("[ini]\ndesktop=a=b\n", "ini", "desktop"), "a=b");
     EXPECT_TRUE(FindIniValue(text, "ini", "missing").isNull());
     EXPECT_TRUE(FindIniValue(text, "nessuna", "desktop").isNull());
@@ -44,7 +46,8 @@ TEST(IniFile, ReadsAFileWrittenOnWindows) {
 }
 
 TEST(IniFile, SettingsFileIsTheExecutableWithIni) {
-    EXPECT_EQ(platform::SettingsFileName("/opt/vellamora/vellamora"), "/opt/vellamora/vellamora.ini");
+    EXPECT_EQ(platform::SettingsFileName("/opt/vellamora/vellamora"),
+              "/opt/vellamora/vellamora.ini");
     EXPECT_EQ(platform::SettingsFileName("/opt/v.1/vellamora"), "/opt/v.1/vellamora.ini");
     EXPECT_EQ(platform::SettingsFileName("/opt/bin/vellamora.exe"), "/opt/bin/vellamora.ini");
 }
@@ -54,15 +57,25 @@ class Environment {
 public:
     void Set(const char* name, const char* value) {
         saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-        if (value) qputenv(name, value); else qunsetenv(name);
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
     }
     ~Environment() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            if (it->wasSet) qputenv(it->name, it->value); else qunsetenv(it->name);
+            if (it->wasSet)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
     }
 
 private:
-    struct Saved { const char* name; bool wasSet; QByteArray value; };
+    struct Saved {
+        const char* name;
+        bool wasSet;
+        QByteArray value;
+    };
     std::vector<Saved> saved_;
 };
 
@@ -76,13 +89,22 @@ struct PlacesCase {
 TEST(SettingsFilePlaces, BesideTheExecutableThenTheXdgFolders) {
     const QString home = QDir::homePath();
     const PlacesCase cases[] = {
-        {"defaults", nullptr, nullptr,
+        {"defaults",
+         nullptr,
+         nullptr,
          {home + "/.config/vellamora/vellamora.ini", "/etc/xdg/vellamora/vellamora.ini"}},
-        {"both set", "/srv/conf/", "/a:/b/c",
-         {"/srv/conf/vellamora/vellamora.ini", "/a/vellamora/vellamora.ini", "/b/c/vellamora/vellamora.ini"}},
-        {"empty means the default", "", "",
+        {"both set",
+         "/srv/conf/",
+         "/a:/b/c",
+         {"/srv/conf/vellamora/vellamora.ini", "/a/vellamora/vellamora.ini",
+          "/b/c/vellamora/vellamora.ini"}},
+        {"empty means the default",
+         "",
+         "",
          {home + "/.config/vellamora/vellamora.ini", "/etc/xdg/vellamora/vellamora.ini"}},
-        {"relative folders are ignored", "conf", "rel::/etc/altro",
+        {"relative folders are ignored",
+         "conf",
+         "rel::/etc/altro",
          {home + "/.config/vellamora/vellamora.ini", "/etc/altro/vellamora/vellamora.ini"}},
     };
     for (const PlacesCase& c : cases) {
@@ -110,7 +132,8 @@ TEST(SettingsFilePlaces, TheFirstThatHoldsAFileIsRead) {
     };
     EXPECT_EQ(platform::FindSettingsFile(exe), beside) << "none: the one beside";
     ASSERT_TRUE(make(system));
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("etc1/vellamora/vellamora.ini")));  // a folder is no file
+    ASSERT_TRUE(
+        QDir().mkpath(dir.filePath("etc1/vellamora/vellamora.ini")));  // a folder is no file
     EXPECT_EQ(platform::FindSettingsFile(exe), system);
     ASSERT_TRUE(make(user));
     EXPECT_EQ(platform::FindSettingsFile(exe), user);
@@ -128,9 +151,10 @@ struct HugeIni {
 };
 
 TEST(IniFile, AHugeFileIsReadWithinBoundedMemory) {
-    const HugeIni cases[] = {{"a huge line before the key", "[ini]\r\n", "\r\ndesktop=mare.jpg\r\n", 8},
-                             {"a huge value", "[ini]\r\ndesktop=", "\r\n", platform::kProfileBufferSize - 1},
-                             {"a huge line in another section", "[altro]\r\n", "\r\n[ini]\r\ndesktop=mare.jpg", 8}};
+    const HugeIni cases[] = {
+        {"a huge line before the key", "[ini]\r\n", "\r\ndesktop=mare.jpg\r\n", 8},
+        {"a huge value", "[ini]\r\ndesktop=", "\r\n", platform::kProfileBufferSize - 1},
+        {"a huge line in another section", "[altro]\r\n", "\r\n[ini]\r\ndesktop=mare.jpg", 8}};
     constexpr qint64 kHole = qint64(200) << 20;
     for (const HugeIni& c : cases) {
         QTemporaryDir dir;
@@ -141,7 +165,8 @@ TEST(IniFile, AHugeFileIsReadWithinBoundedMemory) {
         file.write(c.tail);
         file.close();
         const ChildOutcome outcome = RunInChild([&] {
-            const QString value = platform::IniFile(file.fileName()).ReadString("ini", "desktop", "nessuno");
+            const QString value =
+                platform::IniFile(file.fileName()).ReadString("ini", "desktop", "nessuno");
             return int(value.size() == c.valueSize && (c.valueSize != 8 || value == "mare.jpg"));
         });
         EXPECT_EQ(outcome.code, 1) << c.what;

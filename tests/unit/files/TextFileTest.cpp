@@ -1,7 +1,7 @@
-#include "platform/core/Error.h"
-#include "platform/components/Memo.h"
-#include "platform/core/TextCodec.h"
 #include "platform/files/TextFile.h"
+#include "platform/components/Memo.h"
+#include "platform/core/Error.h"
+#include "platform/core/TextCodec.h"
 
 #include "ChildProcess.h"
 #include "FileFixtures.h"
@@ -21,7 +21,7 @@ using platform::SaveTextFile;
 namespace {
 // Set in a child that is to die at the moment its save has written every byte.
 bool killAtSync = false;
-} // namespace
+}  // namespace
 
 // The save's flush to disk, as seen from a test: the real one, unless the
 // process is to be killed there.
@@ -41,12 +41,16 @@ QByteArray Bytes(const char* text, qsizetype size = -1) {
 }
 
 TEST(NormaliseLineBreaksTest, EveryKindOfBreakBecomesOneCrLf) {
-    const std::pair<QString, QString> cases[] = {
-        {"uno\ndue", "uno\r\ndue"},         {"uno\rdue", "uno\r\ndue"},
-        {"uno\r\ndue", "uno\r\ndue"},       {"a\n\rb", "a\r\n\r\nb"},
-        {"a\r\r\nb\n\n", "a\r\n\r\nb\r\n\r\n"}, {"\r", "\r\n"},
-        {"", ""},                            {"senza a capo", "senza a capo"}};
-    for (const auto& [text, expected] : cases) EXPECT_EQ(NormaliseLineBreaks(text), expected) << text.toStdString();
+    const std::pair<QString, QString> cases[] = {{"uno\ndue", "uno\r\ndue"},
+                                                 {"uno\rdue", "uno\r\ndue"},
+                                                 {"uno\r\ndue", "uno\r\ndue"},
+                                                 {"a\n\rb", "a\r\n\r\nb"},
+                                                 {"a\r\r\nb\n\n", "a\r\n\r\nb\r\n\r\n"},
+                                                 {"\r", "\r\n"},
+                                                 {"", ""},
+                                                 {"senza a capo", "senza a capo"}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(NormaliseLineBreaks(text), expected) << text.toStdString();
 }
 
 // A file as another program wrote it, what the text box then holds, and the
@@ -92,13 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"UTF-8", "caff\xC3\xA8 \xE2\x82\xAC", kCaffe, "caff\xC3\xA8 \xE2\x82\xAC"},
         RoundTrip{"UTF-8 with a byte order mark", "\xEF\xBB\xBFuno", "uno", "uno"},
         RoundTrip{"NUL byte", Bytes("a\0b", 3), QString("a") + QChar(0) + "b", Bytes("a\0b", 3)},
-        RoundTrip{"non-breaking space and tab", "a\xC2\xA0" "b\tc", QString("a") + QChar(0xA0) + "b\tc",
-                  "a\xC2\xA0" "b\tc"},
-        RoundTrip{"line separator", "a\xE2\x80\xA8" "b", QString("a") + QChar(0x2028) + "b",
-                  "a\xE2\x80\xA8" "b"}),
+        RoundTrip{"non-breaking space and tab",
+                  "a\xC2\xA0"
+                  "b\tc",
+                  QString("a") + QChar(0xA0) + "b\tc",
+                  "a\xC2\xA0"
+                  "b\tc"},
+        RoundTrip{"line separator",
+                  "a\xE2\x80\xA8"
+                  "b",
+                  QString("a") + QChar(0x2028) + "b",
+                  "a\xE2\x80\xA8"
+                  "b"}),
     [](const testing::TestParamInfo<RoundTrip>& info) {
         std::string name;
-        for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        for (const char c : std::string(info.param.what))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
 
@@ -138,11 +151,12 @@ TEST_F(TextFileTest, OpeningWhatIsNotARegularFileFailsAtOnce) {
     QDir(folder_.path()).mkdir("cartella.txt");
     MakeFifo(Path("tubo.txt"));  // with no writer: a blocking open would wait forever
     MakeSocket(Path("presa.txt"));
-    const std::pair<const char*, const char*> cases[] = {{"assente.txt", "No such file or directory"},
-                                                         {"cartella.txt", "Is a directory"},
-                                                         {"tubo.txt", "Not a regular file"},
-                                                         {"presa.txt", "No such device or address"},
-                                                         {"", "No such file or directory"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"assente.txt", "No such file or directory"},
+        {"cartella.txt", "Is a directory"},
+        {"tubo.txt", "Not a regular file"},
+        {"presa.txt", "No such device or address"},
+        {"", "No such file or directory"}};
     for (const auto& [name, reason] : cases) {
         const QString path = *name ? Path(name) : QString();
         try {
@@ -155,12 +169,14 @@ TEST_F(TextFileTest, OpeningWhatIsNotARegularFileFailsAtOnce) {
 }
 
 QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 void MakeSparse(const QString& path, qint64 size) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) qFatal("cannot make %s", qPrintable(path));
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+        qFatal("cannot make %s", qPrintable(path));
 }
 
 constexpr long kMegabyte = 1024;  // in the kilobytes of ru_maxrss
@@ -183,7 +199,10 @@ TEST_F(TextFileTest, AFileOverTheBoundFailsWithoutBeingRead) {
             try {
                 return LoadTextFile(path).size() == c.size ? 0 : 2;
             } catch (const platform::Error& error) {
-                return error.message() == QString("Cannot open file \"%1\". File too large").arg(path) ? 1 : 3;
+                return error.message() ==
+                               QString("Cannot open file \"%1\". File too large").arg(path)
+                           ? 1
+                           : 3;
             }
         });
         EXPECT_EQ(outcome.code, c.loads ? 0 : 1) << c.name;
@@ -256,11 +275,13 @@ TEST_F(TextFileTest, ASaveOverWhatIsNotARegularFileTouchesNothing) {
             SaveTextFile(target, "testo");
             ADD_FAILURE() << target.toStdString() << " was written";
         } catch (const platform::Error& error) {
-            EXPECT_EQ(error.message(), QString("Cannot create file \"%1\". Not a regular file").arg(target));
+            EXPECT_EQ(error.message(),
+                      QString("Cannot create file \"%1\". Not a regular file").arg(target));
         }
     }
     EXPECT_EQ(Entries(folder_.path()), before);
-    for (const QString& name : before) EXPECT_EQ(KindOf(Path(name)), kinds[name]) << name.toStdString();
+    for (const QString& name : before)
+        EXPECT_EQ(KindOf(Path(name)), kinds[name]) << name.toStdString();
 }
 
 // A name that is not valid UTF-8 is read and written by its own bytes.
@@ -271,7 +292,8 @@ TEST_F(TextFileTest, ANameThatIsNotUtf8OpensAndSavesThatFile) {
     EXPECT_EQ(LoadTextFile(name), "vecchio");
     SaveTextFile(name, "nuovo");
     EXPECT_EQ(LoadTextFile(name), "nuovo");
-    EXPECT_EQ(RawEntries(folder_.path()), QList<QByteArray>({"caff\xE8.txt"}));  // the same file, not a second one
+    EXPECT_EQ(RawEntries(folder_.path()),
+              QList<QByteArray>({"caff\xE8.txt"}));  // the same file, not a second one
 }
 
 // A save that fails reports the system's reason and leaves the target, and
@@ -296,7 +318,8 @@ TEST_F(TextFileTest, AFailedSaveLeavesTheOldFileWhole) {
             SaveTextFile(c.target, QString(4096, 'n'));
             ADD_FAILURE() << c.target.toStdString() << " was written";
         } catch (const platform::Error& error) {
-            EXPECT_EQ(error.message(), QString("Cannot create file \"%1\". %2").arg(c.target, c.reason));
+            EXPECT_EQ(error.message(),
+                      QString("Cannot create file \"%1\". %2").arg(c.target, c.reason));
         }
         EXPECT_EQ(ReadBytes(Path("vecchio.txt")), "vecchio testo");
         EXPECT_EQ(Entries(folder_.path()), before);
@@ -306,7 +329,8 @@ TEST_F(TextFileTest, AFailedSaveLeavesTheOldFileWhole) {
 TEST_F(TextFileTest, AReadOnlyFileIsNotReplacedUnlessTheUserMayWriteIt) {
     WriteBytes(Path("sola-lettura.txt"), "vecchio");
     QFile::setPermissions(Path("sola-lettura.txt"), QFile::ReadOwner);
-    const bool mayWrite = ::access(QFile::encodeName(Path("sola-lettura.txt")).constData(), W_OK) == 0;
+    const bool mayWrite =
+        ::access(QFile::encodeName(Path("sola-lettura.txt")).constData(), W_OK) == 0;
     bool saved = true;
     try {
         SaveTextFile(Path("sola-lettura.txt"), "nuovo");
@@ -319,4 +343,4 @@ TEST_F(TextFileTest, AReadOnlyFileIsNotReplacedUnlessTheUserMayWriteIt) {
     EXPECT_EQ(ReadBytes(Path("sola-lettura.txt")), mayWrite ? "nuovo" : "vecchio");
 }
 
-} // namespace
+}  // namespace

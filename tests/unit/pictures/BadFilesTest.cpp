@@ -36,44 +36,35 @@ void PrintTo(const BadFile& c, std::ostream* os) { *os << c.fileName; }
 
 // Through the decoder the loader picks for the file's extension; for the
 // screen unless asked otherwise.
-pp::Decoded Decode(const QString& path, const pp::DecodeRequest& request = {QSize(1920, 1080)})
-{
+pp::Decoded Decode(const QString& path, const pp::DecodeRequest& request = {QSize(1920, 1080)}) {
     return platform::DecodePicture(path, request);
 }
 
-QByteArray Corrupt(QByteArray data, qsizetype from)
-{
+QByteArray Corrupt(QByteArray data, qsizetype from) {
     QRandomGenerator rng(5);
-    for (qsizetype i = from; i < data.size() - 16; i += 7)
-        data[i] = char(rng.bounded(256));
+    for (qsizetype i = from; i < data.size() - 16; i += 7) data[i] = char(rng.bounded(256));
     return data;
 }
 
-QByteArray Cut(const QByteArray& data, double fraction)
-{
+QByteArray Cut(const QByteArray& data, double fraction) {
     return data.left(qsizetype(data.size() * fraction));
 }
 
 QByteArray SomeJpeg() { return pm::Jpeg(pm::PhotoLike({320, 240})); }
 QByteArray SomePng() { return pm::Png(pm::PhotoLike({320, 240})); }
 QByteArray SomeBmp() { return pm::Bmp(pm::PhotoLike({64, 48})); }
-QByteArray SomeIco()
-{
-    return pm::Ico({pm::Quadrants({16, 16}), pm::Quadrants({32, 32})}, false);
-}
+QByteArray SomeIco() { return pm::Ico({pm::Quadrants({16, 16}), pm::Quadrants({32, 32})}, false); }
 QByteArray SomeEmf() { return pm::Emf({200, 100}, Qt::white, Qt::red); }
 QByteArray SomeWmf() { return pm::Wmf({200, 100}, Qt::white, Qt::red, true); }
 
-QByteArray IcoWithEntryAt(quint32 offset, quint32 size)
-{
+QByteArray IcoWithEntryAt(quint32 offset, quint32 size) {
     QByteArray ico = SomeIco();
     qToLittleEndian<quint32>(size, ico.data() + 6 + 8);
     qToLittleEndian<quint32>(offset, ico.data() + 6 + 12);
     return ico;
 }
 
-QByteArray EmfWithRecordSize(quint32 size)
-{
+QByteArray EmfWithRecordSize(quint32 size) {
     QByteArray emf = SomeEmf();
     qToLittleEndian<quint32>(size, emf.data() + 88 + 4);  // the first record after the header
     return emf;
@@ -84,8 +75,7 @@ protected:
     void SetUp() override { pp::SetMetafileHelperPath(QStringLiteral(VELLAMORA_METAFILE_HELPER)); }
 };
 
-TEST_P(BadFiles, FailOrShowWithinBounds)
-{
+TEST_P(BadFiles, FailOrShowWithinBounds) {
     TestFiles files;
     const QString path = files.write(GetParam().fileName, GetParam().make());
     bool failed = false;
@@ -98,8 +88,8 @@ TEST_P(BadFiles, FailOrShowWithinBounds)
     }
     if (!failed) {
         EXPECT_FALSE(d.image.isNull());
-        EXPECT_TRUE(d.image.format() == QImage::Format_RGB32
-                    || d.image.format() == QImage::Format_ARGB32_Premultiplied);
+        EXPECT_TRUE(d.image.format() == QImage::Format_RGB32 ||
+                    d.image.format() == QImage::Format_ARGB32_Premultiplied);
         EXPECT_LE(d.image.sizeInBytes(), pp::kMaxDecodedBytes);
         EXPECT_FALSE(d.size.isEmpty());
     }
@@ -117,7 +107,8 @@ const BadFile kBadFiles[] = {
     {"jpegOnlySoi", "soi.jpg", [] { return QByteArray("\xff\xd8", 2); }, Outcome::Fails},
     {"jpegCutInHeaders", "cut100.jpeg", [] { return SomeJpeg().left(100); }, Outcome::Fails},
     {"jpegTruncatedHalf", "truncated.jpeg", [] { return Cut(SomeJpeg(), 0.5); }, Outcome::Shows},
-    {"jpegTruncatedNearEnd", "truncated90.jpg", [] { return Cut(SomeJpeg(), 0.9); }, Outcome::Shows},
+    {"jpegTruncatedNearEnd", "truncated90.jpg", [] { return Cut(SomeJpeg(), 0.9); },
+     Outcome::Shows},
     {"jpegCorruptData", "corrupt.jpg", [] { return Corrupt(SomeJpeg(), 700); }, Outcome::Either},
     {"jpegDimensionBomb", "65000x65000.jpg", [] { return pm::JpegClaiming(65000, 65000); },
      Outcome::Fails},
@@ -125,7 +116,10 @@ const BadFile kBadFiles[] = {
      Outcome::Shows},
     {"jpegZeroWidth", "0x16.jpg", [] { return pm::JpegClaiming(0, 16); }, Outcome::Fails},
     {"jpegExcessiveScans", "scans1000.jpg",
-     [] { return pm::JpegWithRepeatedScans(pm::PhotoLike({64, 64}), 1000); }, Outcome::Fails},
+     [] {
+         return pm::JpegWithRepeatedScans(pm::PhotoLike({64, 64}), 1000);
+     },
+     Outcome::Fails},
     // PNG
     {"pngEmpty", "empty.png", [] { return QByteArray(); }, Outcome::Fails},
     {"pngIsJpeg", "jpeg-named.png", SomeJpeg, Outcome::Fails},
@@ -143,8 +137,9 @@ const BadFile kBadFiles[] = {
      [] { return pm::PngFromChunks(100, 100, pm::DeflatedZeros(256LL << 20)); }, Outcome::Either},
     {"pngZipBombText", "ztxtbomb.png",
      [] {
-         return pm::PngFromChunks(100, 100, pm::DeflatedZeros(100 * 301),
-                                  {{"zTXt", QByteArray("Comment\0\0", 9) + pm::DeflatedZeros(256LL << 20)}});
+         return pm::PngFromChunks(
+             100, 100, pm::DeflatedZeros(100 * 301),
+             {{"zTXt", QByteArray("Comment\0\0", 9) + pm::DeflatedZeros(256LL << 20)}});
      },
      Outcome::Either},
     // BMP
@@ -162,13 +157,16 @@ const BadFile kBadFiles[] = {
     {"icoIsPng", "png-named.ico", SomePng, Outcome::Fails},
     {"icoCutInDirectory", "cut10.ico", [] { return SomeIco().left(10); }, Outcome::Fails},
     {"icoTruncatedHalf", "truncated.ico", [] { return Cut(SomeIco(), 0.5); }, Outcome::Either},
-    {"icoEntryPastEnd", "offset.ico", [] { return IcoWithEntryAt(0x7fffffff, 1000); }, Outcome::Either},
-    {"icoEntryHuge", "hugeentry.ico", [] { return IcoWithEntryAt(38, 0xffffffff); }, Outcome::Either},
+    {"icoEntryPastEnd", "offset.ico", [] { return IcoWithEntryAt(0x7fffffff, 1000); },
+     Outcome::Either},
+    {"icoEntryHuge", "hugeentry.ico", [] { return IcoWithEntryAt(38, 0xffffffff); },
+     Outcome::Either},
     {"icoPngEntryClaimingHugeSides", "pngsides.ico",
      [] {
          return QByteArray::fromBase64(
              "AAABEQABABAAAAEAIABnAAAAFgAAAIlQTkcNChoKAAAADUlIwq3////v//8AEAgGAAAAH/P/YQAAAC5JREFU"
-             "OI1j/M/A8J8BD2DEK8vAwIRfmjAYNWAwGMDCiD8ZEJAdDF4YNYAKBgAANREFH5mEFZsEAAAASUVORK5CYII=");
+             "OI1j/M/"
+             "A8J8BD2DEK8vAwIRfmjAYNWAwGMDCiD8ZEJAdDF4YNYAKBgAANREFH5mEFZsEAAAASUVORK5CYII=");
      },
      Outcome::Fails},
     // EMF and WMF
@@ -206,12 +204,11 @@ class HostileFiles : public testing::TestWithParam<Hostile> {};
 
 enum ChildCode { kShown = 0, kFailed = 1, kWrong = 2 };
 
-int DecodeAndReport(const QString& path, const pp::DecodeRequest& request)
-{
+int DecodeAndReport(const QString& path, const pp::DecodeRequest& request) {
     try {
         const pp::Decoded d = Decode(path, request);
-        const bool sane = !d.image.isNull() && !d.size.isEmpty()
-                          && d.image.sizeInBytes() <= request.maxBytes;
+        const bool sane =
+            !d.image.isNull() && !d.size.isEmpty() && d.image.sizeInBytes() <= request.maxBytes;
         return sane ? kShown : kWrong;
     } catch (const platform::Error&) {
         return kFailed;
@@ -220,8 +217,7 @@ int DecodeAndReport(const QString& path, const pp::DecodeRequest& request)
     }
 }
 
-TEST_P(HostileFiles, CostNoMoreThanTheBound)
-{
+TEST_P(HostileFiles, CostNoMoreThanTheBound) {
     TestFiles files;
     const QString path = files.write(GetParam().fileName, GetParam().make());
     const pp::DecodeRequest request{GetParam().display};
@@ -238,8 +234,7 @@ const QSize kScreen(1920, 1080);
 
 // Rows of zeros for a width x height RGB PNG: each row its filter byte and
 // three bytes a pixel.
-QByteArray ZeroRows(int width, int height)
-{
+QByteArray ZeroRows(int width, int height) {
     return pm::DeflatedZeros(qint64(height) * (3 * qint64(width) + 1), 1);
 }
 
@@ -255,17 +250,20 @@ const Hostile kHostile[] = {
     {"pngClaims16000LyingData", "lying.png",
      [] { return pm::PngFromChunks(16000, 16000, pm::DeflatedZeros(1000)); }, QSize(),
      Outcome::Either},
-    {"pngZeros16000", "zeros.png", [] { return pm::PngFromChunks(16000, 16000, ZeroRows(16000, 16000)); },
-     kScreen, Outcome::Either},
+    {"pngZeros16000", "zeros.png",
+     [] { return pm::PngFromChunks(16000, 16000, ZeroRows(16000, 16000)); }, kScreen,
+     Outcome::Either},
     {"pngZeros16000OwnSize", "zerosown.png",
-     [] { return pm::PngFromChunks(16000, 16000, ZeroRows(16000, 16000)); }, QSize(), Outcome::Either},
+     [] { return pm::PngFromChunks(16000, 16000, ZeroRows(16000, 16000)); }, QSize(),
+     Outcome::Either},
     {"pngInterlacedGiant", "interlaced.png",
      [] { return pm::PngFromChunks(11585, 11585, ZeroRows(11585, 11585), {}, true); }, kScreen,
      Outcome::Either},
     {"pngHugeText", "text.png",
      [] {
-         return pm::PngFromChunks(100, 100, ZeroRows(100, 100),
-                                  {{"tEXt", QByteArray("Comment\0", 8) + QByteArray(250 << 20, 'x')}});
+         return pm::PngFromChunks(
+             100, 100, ZeroRows(100, 100),
+             {{"tEXt", QByteArray("Comment\0", 8) + QByteArray(250 << 20, 'x')}});
      },
      kScreen, Outcome::Either},
     {"bmpRleGiant", "rle.bmp", [] { return pm::RleBmpClaiming(12000, 12000); }, kScreen,
@@ -280,8 +278,7 @@ const Hostile kHostile[] = {
 INSTANTIATE_TEST_SUITE_P(Table, HostileFiles, testing::ValuesIn(kHostile),
                          [](const testing::TestParamInfo<Hostile>& i) { return i.param.name; });
 
-TEST(TruncatedBmp, RowsNotInTheFileAreAPlainFillNotAnEarlierPicture)
-{
+TEST(TruncatedBmp, RowsNotInTheFileAreAPlainFillNotAnEarlierPicture) {
     QImage red(2000, 2000, QImage::Format_RGB32);
     red.fill(0xffff0000);
     QImage blue(2000, 2000, QImage::Format_RGB32);
@@ -297,8 +294,7 @@ TEST(TruncatedBmp, RowsNotInTheFileAreAPlainFillNotAnEarlierPicture)
     const QRgb fill = cut.pixel(0, 0);
     EXPECT_NE(fill, 0xffff0000u);
     for (int y = 0; y < 900; y += 7)
-        for (int x = 0; x < 2000; x += 13)
-            ASSERT_EQ(cut.pixel(x, y), fill) << x << "," << y;
+        for (int x = 0; x < 2000; x += 13) ASSERT_EQ(cut.pixel(x, y), fill) << x << "," << y;
 }
 
 // Each decoder checks its clock where its work is: with no time at all
@@ -313,8 +309,7 @@ void PrintTo(const Budget& c, std::ostream* os) { *os << c.name; }
 
 class TimeBudget : public testing::TestWithParam<Budget> {};
 
-TEST_P(TimeBudget, AnExhaustedBudgetStopsTheDecode)
-{
+TEST_P(TimeBudget, AnExhaustedBudgetStopsTheDecode) {
     TestFiles files;
     const QString path = files.write(GetParam().fileName, GetParam().make());
     pp::DecodeRequest request{QSize(400, 300)};
@@ -324,17 +319,41 @@ TEST_P(TimeBudget, AnExhaustedBudgetStopsTheDecode)
 }
 
 const Budget kBudgets[] = {
-    {"jpegBaseline", "b.jpg", [] { return pm::Jpeg(pm::PhotoLike({800, 600})); }},
-    {"jpegProgressive", "p.jpg", [] { return pm::Jpeg(pm::PhotoLike({800, 600}), {90, true}); }},
-    {"png", "a.png", [] { return pm::Png(pm::PhotoLike({800, 600})); }},
-    {"pngReduced", "r.png", [] { return pm::Png(pm::PhotoLike({1600, 1200})); }},
-    {"pngInterlaced", "i.png", [] { return pm::Png(pm::PhotoLike({800, 600}), {true}); }},
-    {"bmp", "a.bmp", [] { return pm::Bmp(pm::PhotoLike({800, 600})); }},
-    {"icoBitmap", "b.ico", [] { return pm::Ico({pm::PhotoLike({64, 64})}, false); }},
-    {"icoPng", "p.ico", [] { return pm::Ico({pm::PhotoLike({300, 300})}, true); }},
+    {"jpegBaseline", "b.jpg",
+     [] {
+         return pm::Jpeg(pm::PhotoLike({800, 600}));
+     }},
+    {"jpegProgressive", "p.jpg",
+     [] {
+         return pm::Jpeg(pm::PhotoLike({800, 600}), {90, true});
+     }},
+    {"png", "a.png",
+     [] {
+         return pm::Png(pm::PhotoLike({800, 600}));
+     }},
+    {"pngReduced", "r.png",
+     [] {
+         return pm::Png(pm::PhotoLike({1600, 1200}));
+     }},
+    {"pngInterlaced", "i.png",
+     [] {
+         return pm::Png(pm::PhotoLike({800, 600}), {true});
+     }},
+    {"bmp", "a.bmp",
+     [] {
+         return pm::Bmp(pm::PhotoLike({800, 600}));
+     }},
+    {"icoBitmap", "b.ico",
+     [] {
+         return pm::Ico({pm::PhotoLike({64, 64})}, false);
+     }},
+    {"icoPng", "p.ico",
+     [] {
+         return pm::Ico({pm::PhotoLike({300, 300})}, true);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TimeBudget, testing::ValuesIn(kBudgets),
                          [](const testing::TestParamInfo<Budget>& i) { return i.param.name; });
 
-} // namespace
+}  // namespace

@@ -10,8 +10,7 @@ namespace pm = picturemaker;
 
 namespace {
 
-TEST(Bmp, DecodesPixelsExactly)
-{
+TEST(Bmp, DecodesPixelsExactly) {
     const pp::Decoded d = pp::DecodeBmpData(pm::Bmp(pm::Quadrants({41, 30})), {});
     EXPECT_EQ(d.size, QSize(41, 30));
     EXPECT_EQ(d.image.format(), QImage::Format_RGB32);
@@ -19,8 +18,7 @@ TEST(Bmp, DecodesPixelsExactly)
     EXPECT_EQ(d.image.pixel(40, 29), 0xffffffffu);
 }
 
-TEST(Bmp, AboveQtsOwnLimitButBelowOursShows)
-{
+TEST(Bmp, AboveQtsOwnLimitButBelowOursShows) {
     // 6000 x 6000 x 4 bytes is 137 MB: over Qt's default 128 MB limit.
     const pp::Decoded d = pp::DecodeBmpData(pm::Bmp(QImage(6000, 6000, QImage::Format_RGB32)), {});
     EXPECT_EQ(d.size, QSize(6000, 6000));
@@ -35,8 +33,7 @@ void PrintTo(const IcoCase& c, std::ostream* os) { *os << c.name; }
 
 class Ico : public testing::TestWithParam<IcoCase> {};
 
-TEST_P(Ico, ShowsTheLargestEntry)
-{
+TEST_P(Ico, ShowsTheLargestEntry) {
     QImage small(16, 16, QImage::Format_ARGB32);
     small.fill(0xff0000ff);
     QImage large(48, 48, QImage::Format_ARGB32);
@@ -55,4 +52,4 @@ TEST_P(Ico, ShowsTheLargestEntry)
 INSTANTIATE_TEST_SUITE_P(Table, Ico, testing::Values(IcoCase{"dib", false}, IcoCase{"png", true}),
                          [](const testing::TestParamInfo<IcoCase>& i) { return i.param.name; });
 
-} // namespace
+}  // namespace

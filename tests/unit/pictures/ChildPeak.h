@@ -22,29 +22,24 @@ struct ChildResult {
     qint64 extraBytes = 0;
 };
 
-inline void LimitAddressSpace(qint64 headroomBytes)
-{
+inline void LimitAddressSpace(qint64 headroomBytes) {
     unsigned long pages = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%lu", &pages) != 1)
-            pages = 0;
+        if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
         std::fclose(f);
     }
-    if (pages == 0)
-        return;
+    if (pages == 0) return;
     const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(headroomBytes);
     const rlimit r{limit, limit};
     setrlimit(RLIMIT_AS, &r);
 }
 
-inline ChildResult RunInChild(const std::function<int()>& work, int timeLimitSeconds = 60)
-{
+inline ChildResult RunInChild(const std::function<int()>& work, int timeLimitSeconds = 60) {
     // Qt's pool threads do not follow a fork, and the child would wait for
     // them forever: the pool is emptied first, and starts afresh there.
     QThreadPool::globalInstance()->waitForDone();
     int fds[2];
-    if (pipe(fds) != 0)
-        return {};
+    if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -62,8 +57,7 @@ inline ChildResult RunInChild(const std::function<int()>& work, int timeLimitSec
         rusage start{};
         getrusage(RUSAGE_SELF, &start);
         const long baselineKb = start.ru_maxrss;
-        if (write(fds[1], &baselineKb, sizeof baselineKb) != sizeof baselineKb)
-            _exit(99);
+        if (write(fds[1], &baselineKb, sizeof baselineKb) != sizeof baselineKb) _exit(99);
         _exit(work());
     }
     close(fds[1]);
@@ -73,8 +67,7 @@ inline ChildResult RunInChild(const std::function<int()>& work, int timeLimitSec
     int status = 0;
     rusage usage{};
     ChildResult result;
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !gotBaseline)
-        return result;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !gotBaseline) return result;
     result.exited = WIFEXITED(status);
     result.code = result.exited ? WEXITSTATUS(status) : -1;
     result.extraBytes = (qint64(usage.ru_maxrss) - baselineKb) * 1024;

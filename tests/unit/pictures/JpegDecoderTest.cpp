@@ -1,7 +1,7 @@
+#include "platform/pictures/decoders/JpegDecoder.h"
 #include "PictureMaker.h"
 #include "TestFiles.h"
 #include "platform/core/Error.h"
-#include "platform/pictures/decoders/JpegDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,7 @@ void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "target " << c.targe
 
 class JpegScale : public testing::TestWithParam<ScaleCase> {};
 
-TEST_P(JpegScale, DecodesAtCoveringScaleAndKeepsWholeSize)
-{
+TEST_P(JpegScale, DecodesAtCoveringScaleAndKeepsWholeSize) {
     const QByteArray jpeg = pm::Jpeg(pm::Quadrants({640, 480}));
     const pp::Decoded d = pp::DecodeJpegData(jpeg, {GetParam().target});
     EXPECT_EQ(d.size, QSize(640, 480));
@@ -35,13 +34,11 @@ TEST_P(JpegScale, DecodesAtCoveringScaleAndKeepsWholeSize)
     EXPECT_TRUE(Near(i.pixel(3 * i.width() / 4, 3 * i.height() / 4), kWhite, 12));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, JpegScale, testing::Values(
-    ScaleCase{QSize(), {640, 480}},
-    ScaleCase{{1920, 1080}, {640, 480}},
-    ScaleCase{{80, 60}, {80, 60}},
-    ScaleCase{{240, 100}, {240, 180}},
-    ScaleCase{{320, 240}, {320, 240}},
-    ScaleCase{{321, 240}, {400, 300}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, JpegScale,
+    testing::Values(ScaleCase{QSize(), {640, 480}}, ScaleCase{{1920, 1080}, {640, 480}},
+                    ScaleCase{{80, 60}, {80, 60}}, ScaleCase{{240, 100}, {240, 180}},
+                    ScaleCase{{320, 240}, {320, 240}}, ScaleCase{{321, 240}, {400, 300}}));
 
 struct OrientationCase {
     int orientation;
@@ -53,8 +50,7 @@ void PrintTo(const OrientationCase& c, std::ostream* os) { *os << "orientation "
 
 class JpegOrientation : public testing::TestWithParam<OrientationCase> {};
 
-TEST_P(JpegOrientation, ShowsUpright)
-{
+TEST_P(JpegOrientation, ShowsUpright) {
     const OrientationCase& c = GetParam();
     for (bool bigEndian : {true, false}) {
         pm::JpegOptions o;
@@ -68,16 +64,13 @@ TEST_P(JpegOrientation, ShowsUpright)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, JpegOrientation, testing::Values(
-    OrientationCase{1, {64, 48}, {8, 8}},
-    OrientationCase{3, {64, 48}, {56, 40}},
-    OrientationCase{6, {48, 64}, {40, 8}},
-    OrientationCase{8, {48, 64}, {8, 56}},
-    OrientationCase{5, {48, 64}, {8, 8}},
-    OrientationCase{2, {64, 48}, {56, 8}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, JpegOrientation,
+    testing::Values(OrientationCase{1, {64, 48}, {8, 8}}, OrientationCase{3, {64, 48}, {56, 40}},
+                    OrientationCase{6, {48, 64}, {40, 8}}, OrientationCase{8, {48, 64}, {8, 56}},
+                    OrientationCase{5, {48, 64}, {8, 8}}, OrientationCase{2, {64, 48}, {56, 8}}));
 
-TEST(JpegOrientation, ScaleIsChosenForTheUprightTarget)
-{
+TEST(JpegOrientation, ScaleIsChosenForTheUprightTarget) {
     // Stored 4000 x 3000 with orientation 6 is a 3000 x 4000 portrait; a
     // 750 x 1000 target is exactly an eighth of it.
     pm::JpegOptions o;
@@ -98,8 +91,7 @@ void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class JpegColour : public testing::TestWithParam<ColourCase> {};
 
-TEST_P(JpegColour, DecodesToOpaqueRgb32)
-{
+TEST_P(JpegColour, DecodesToOpaqueRgb32) {
     const QByteArray jpeg = pm::Jpeg(pm::Quadrants({64, 48}), GetParam().options);
     const pp::Decoded d = pp::DecodeJpegData(jpeg, {});
     ASSERT_EQ(d.image.size(), QSize(64, 48));
@@ -111,15 +103,15 @@ TEST_P(JpegColour, DecodesToOpaqueRgb32)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, JpegColour, testing::Values(
-    ColourCase{"baseline", {}},
-    ColourCase{"progressive", {90, true, 0, true, false, false}},
-    ColourCase{"grayscale", {90, false, 0, true, true, false}},
-    ColourCase{"adobeCmyk", {90, false, 0, true, false, true}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, JpegColour,
+    testing::Values(ColourCase{"baseline", {}},
+                    ColourCase{"progressive", {90, true, 0, true, false, false}},
+                    ColourCase{"grayscale", {90, false, 0, true, true, false}},
+                    ColourCase{"adobeCmyk", {90, false, 0, true, false, true}}),
     [](const testing::TestParamInfo<ColourCase>& i) { return i.param.name; });
 
-TEST(Jpeg, TruncatedFileShowsWhatDecoded)
-{
+TEST(Jpeg, TruncatedFileShowsWhatDecoded) {
     const QByteArray jpeg = pm::Jpeg(pm::Quadrants({256, 256}));
     const pp::Decoded d = pp::DecodeJpegData(jpeg.left(jpeg.size() * 2 / 3), {});
     ASSERT_EQ(d.image.size(), QSize(256, 256));
@@ -127,8 +119,7 @@ TEST(Jpeg, TruncatedFileShowsWhatDecoded)
     EXPECT_TRUE(Near(d.image.pixel(224, 32), kGreen, 12));
 }
 
-TEST(Jpeg, ReadsFromPath)
-{
+TEST(Jpeg, ReadsFromPath) {
     TestFiles files;
     const QString path = files.write("orient6.jpg", [] {
         pm::JpegOptions o;
@@ -139,8 +130,7 @@ TEST(Jpeg, ReadsFromPath)
     EXPECT_THROW(pp::DecodeJpeg(path + ".missing", {}), platform::Error);
 }
 
-TEST(Jpeg, AFileReadInChunksDecodesAsTheSameBytesInMemory)
-{
+TEST(Jpeg, AFileReadInChunksDecodesAsTheSameBytesInMemory) {
     // Larger than one read of the file, with segments the decoder skips,
     // some of them across the boundary of a read.
     pm::JpegOptions o;
@@ -161,8 +151,7 @@ TEST(Jpeg, AFileReadInChunksDecodesAsTheSameBytesInMemory)
     }
 }
 
-TEST(Jpeg, BufferBoundIsEnforced)
-{
+TEST(Jpeg, BufferBoundIsEnforced) {
     const QByteArray jpeg = pm::Jpeg(pm::Quadrants({256, 256}));
     pp::DecodeRequest request;
     // Too large for the bound at full size: decoded at the largest scale
@@ -176,8 +165,7 @@ TEST(Jpeg, BufferBoundIsEnforced)
     EXPECT_THROW(pp::DecodeJpegData(jpeg, request), platform::Error);
 }
 
-TEST(Jpeg, TheCoefficientsOfAProgressivePictureCountInTheBound)
-{
+TEST(Jpeg, TheCoefficientsOfAProgressivePictureCountInTheBound) {
     const QByteArray jpeg = pm::Jpeg(pm::Quadrants({256, 256}), {90, true});
     pp::DecodeRequest request;
     request.maxDisplay = QSize(32, 32);
@@ -188,4 +176,4 @@ TEST(Jpeg, TheCoefficientsOfAProgressivePictureCountInTheBound)
     EXPECT_NO_THROW(pp::DecodeJpegData(pm::Jpeg(pm::Quadrants({256, 256})), request));
 }
 
-} // namespace
+}  // namespace

@@ -5,10 +5,10 @@
 #include "ChildPeak.h"
 #include "PictureMaker.h"
 #include "TestFiles.h"
-#include "platform/core/Error.h"
-#include "platform/pictures/PictureLoader.h"
 #include "platform/components/PictureView.h"
+#include "platform/core/Error.h"
 #include "platform/pictures/Limits.h"
+#include "platform/pictures/PictureLoader.h"
 #include "platform/pictures/decoders/MetafileDecoder.h"
 
 #include <QDateTime>
@@ -39,41 +39,41 @@ const FileStamp kFile{"/p/mare.jpg", 1000, 5000};
 
 class Reuse : public testing::TestWithParam<ReuseCase> {};
 
-TEST_P(Reuse, OnlyTheSameFileDecodedLargeEnough)
-{
+TEST_P(Reuse, OnlyTheSameFileDecodedLargeEnough) {
     const ReuseCase& c = GetParam();
     EXPECT_EQ(platform::CanReuse(c.decoded, c.decodedFor, c.now, c.wanted), c.reuse);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Reuse, testing::Values(
-    ReuseCase{"sameFileSameSize", kFile, {1920, 1080}, kFile, {1920, 1080}, true},
-    ReuseCase{"sameFileSmaller", kFile, {1920, 1080}, kFile, {1280, 720}, true},
-    ReuseCase{"sameFileFullSize", kFile, QSize(), kFile, {1920, 1080}, true},
-    ReuseCase{"sameFileLargerWanted", kFile, {1280, 720}, kFile, {1920, 1080}, false},
-    ReuseCase{"fullSizeWanted", kFile, {1920, 1080}, kFile, QSize(), false},
-    ReuseCase{"otherPath", kFile, {1920, 1080}, {"/p/monti.jpg", 1000, 5000}, {1920, 1080}, false},
-    ReuseCase{"sizeChanged", kFile, {1920, 1080}, {"/p/mare.jpg", 1001, 5000}, {1920, 1080}, false},
-    ReuseCase{"touched", kFile, {1920, 1080}, {"/p/mare.jpg", 1000, 5001}, {1920, 1080}, false},
-    ReuseCase{"nothingDecoded", FileStamp{}, QSize(), FileStamp{}, QSize(), false}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, Reuse,
+    testing::Values(
+        ReuseCase{"sameFileSameSize", kFile, {1920, 1080}, kFile, {1920, 1080}, true},
+        ReuseCase{"sameFileSmaller", kFile, {1920, 1080}, kFile, {1280, 720}, true},
+        ReuseCase{"sameFileFullSize", kFile, QSize(), kFile, {1920, 1080}, true},
+        ReuseCase{"sameFileLargerWanted", kFile, {1280, 720}, kFile, {1920, 1080}, false},
+        ReuseCase{"fullSizeWanted", kFile, {1920, 1080}, kFile, QSize(), false},
+        ReuseCase{
+            "otherPath", kFile, {1920, 1080}, {"/p/monti.jpg", 1000, 5000}, {1920, 1080}, false},
+        ReuseCase{
+            "sizeChanged", kFile, {1920, 1080}, {"/p/mare.jpg", 1001, 5000}, {1920, 1080}, false},
+        ReuseCase{"touched", kFile, {1920, 1080}, {"/p/mare.jpg", 1000, 5001}, {1920, 1080}, false},
+        ReuseCase{"nothingDecoded", FileStamp{}, QSize(), FileStamp{}, QSize(), false}),
     [](const testing::TestParamInfo<ReuseCase>& i) { return i.param.name; });
 
-QImage Filled(QRgb colour)
-{
+QImage Filled(QRgb colour) {
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(colour);
     return image;
 }
 
-void Touch(const QString& path, int secondsLater)
-{
+void Touch(const QString& path, int secondsLater) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     const QDateTime t = QFileInfo(path).lastModified().addSecs(secondsLater);
     ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
 }
 
-TEST(LoaderCache, UnchangedFileIsReusedAndAChangedOneDecodedAgain)
-{
+TEST(LoaderCache, UnchangedFileIsReusedAndAChangedOneDecodedAgain) {
     TestFiles files;
     const QString path = files.write("mare.jpg", pm::Jpeg(Filled(0xffff0000)));
     const platform::Picture first = platform::LoadPicture(path, {800, 600});
@@ -88,8 +88,7 @@ TEST(LoaderCache, UnchangedFileIsReusedAndAChangedOneDecodedAgain)
     EXPECT_TRUE(Near(changed.image.pixel(10, 10), 0xff0000ff, 12));
 }
 
-TEST(LoaderCache, AnotherFileIsDecoded)
-{
+TEST(LoaderCache, AnotherFileIsDecoded) {
     TestFiles files;
     const QString a = files.write("a.png", pm::Png(Filled(0xffff0000)));
     const QString b = files.write("b.png", pm::Png(Filled(0xff00ff00)));
@@ -107,14 +106,12 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.fileName; }
 
 class LoaderFormats : public testing::TestWithParam<FormatCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         platform::pictures::SetMetafileHelperPath(QStringLiteral(VELLAMORA_METAFILE_HELPER));
     }
 };
 
-TEST_P(LoaderFormats, EveryExtensionOfTheTableShows)
-{
+TEST_P(LoaderFormats, EveryExtensionOfTheTableShows) {
     TestFiles files;
     const QString path = files.write(GetParam().fileName, GetParam().make());
     const platform::Picture p = platform::LoadPicture(path, {1920, 1080});
@@ -122,17 +119,45 @@ TEST_P(LoaderFormats, EveryExtensionOfTheTableShows)
     EXPECT_FALSE(p.isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LoaderFormats, testing::Values(
-    FormatCase{"a.bmp", [] { return pm::Bmp(pm::Quadrants({30, 20})); }, {30, 20}},
-    FormatCase{"b.JPG", [] { return pm::Jpeg(pm::Quadrants({30, 20})); }, {30, 20}},
-    FormatCase{"c.jpeg", [] { return pm::Jpeg(pm::Quadrants({30, 20}), {90, false, 6}); }, {20, 30}},
-    FormatCase{"d.Png", [] { return pm::Png(pm::Quadrants({30, 20})); }, {30, 20}},
-    FormatCase{"e.ICO", [] { return pm::Ico({pm::Quadrants({32, 32})}, false); }, {32, 32}},
-    FormatCase{"f.emf", [] { return pm::Emf({30, 20}, Qt::white, Qt::red); }, {30, 20}},
-    FormatCase{"g.WMF", [] { return pm::Wmf({30, 20}, Qt::white, Qt::red, true); }, {30, 20}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoaderFormats,
+    testing::Values(FormatCase{"a.bmp",
+                               [] {
+                                   return pm::Bmp(pm::Quadrants({30, 20}));
+                               },
+                               {30, 20}},
+                    FormatCase{"b.JPG",
+                               [] {
+                                   return pm::Jpeg(pm::Quadrants({30, 20}));
+                               },
+                               {30, 20}},
+                    FormatCase{"c.jpeg",
+                               [] {
+                                   return pm::Jpeg(pm::Quadrants({30, 20}), {90, false, 6});
+                               },
+                               {20, 30}},
+                    FormatCase{"d.Png",
+                               [] {
+                                   return pm::Png(pm::Quadrants({30, 20}));
+                               },
+                               {30, 20}},
+                    FormatCase{"e.ICO",
+                               [] {
+                                   return pm::Ico({pm::Quadrants({32, 32})}, false);
+                               },
+                               {32, 32}},
+                    FormatCase{"f.emf",
+                               [] {
+                                   return pm::Emf({30, 20}, Qt::white, Qt::red);
+                               },
+                               {30, 20}},
+                    FormatCase{"g.WMF",
+                               [] {
+                                   return pm::Wmf({30, 20}, Qt::white, Qt::red, true);
+                               },
+                               {30, 20}}));
 
-TEST(PictureView, ShownLargerThanItsReducedScaleItIsDecodedAgain)
-{
+TEST(PictureView, ShownLargerThanItsReducedScaleItIsDecodedAgain) {
     TestFiles files;
     const QString path = files.write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
     platform::PictureView view;
@@ -143,30 +168,28 @@ TEST(PictureView, ShownLargerThanItsReducedScaleItIsDecodedAgain)
     view.setStretch(true);
     view.grab();
     EXPECT_EQ(view.GetPicture().image.size(), QSize(1200, 900));  // fitting needs no more
-    view.setStretch(false);  // at its own size now
+    view.setStretch(false);                                       // at its own size now
     view.grab();
     EXPECT_EQ(view.GetPicture().image.size(), QSize(1600, 1200));
     EXPECT_EQ(view.GetPicture().size, QSize(1600, 1200));
 }
 
-TEST(PictureView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty)
-{
+TEST(PictureView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty) {
     TestFiles files;
     const QString good = files.write("logo.png", pm::Png(pm::Quadrants({20, 10})));
     platform::PictureView view;
     // Set as a window's description sets it: through the property.
     ASSERT_TRUE(view.setProperty("pictureFile", good));
     ASSERT_FALSE(view.GetPicture().isNull());
-    for (const QString& bad : {QString(":/no-such-logo.png"), files.write("broken.png", "not a png"),
-                               QString("logo.gif")}) {
+    for (const QString& bad : {QString(":/no-such-logo.png"),
+                               files.write("broken.png", "not a png"), QString("logo.gif")}) {
         EXPECT_NO_THROW(view.setProperty("pictureFile", bad)) << bad.toStdString();
         EXPECT_TRUE(view.GetPicture().isNull()) << bad.toStdString();
         EXPECT_EQ(view.pictureFile(), bad);
     }
 }
 
-TEST(PictureView, APictureThatCannotBeDecodedAgainAtPaintStaysAsItWas)
-{
+TEST(PictureView, APictureThatCannotBeDecodedAgainAtPaintStaysAsItWas) {
     TestFiles files;
     const QString path = files.write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
     platform::PictureView view;
@@ -193,8 +216,7 @@ void PrintTo(const PaintCase& c, std::ostream* os) { *os << c.name; }
 
 class ViewPaint : public testing::TestWithParam<PaintCase> {};
 
-TEST_P(ViewPaint, EveryPixelIsPaintedWithoutTheWindowsHelp)
-{
+TEST_P(ViewPaint, EveryPixelIsPaintedWithoutTheWindowsHelp) {
     // The view paints opaque: whatever was on the surface before must be
     // covered, by the picture or by the window colour (also under the
     // transparent parts of a picture).
@@ -207,8 +229,7 @@ TEST_P(ViewPaint, EveryPixelIsPaintedWithoutTheWindowsHelp)
     if (GetParam().withPicture) {
         QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
         image.fill(0xffff0000);
-        if (GetParam().alpha)
-            image.setPixel(5, 5, 0x00000000);
+        if (GetParam().alpha) image.setPixel(5, 5, 0x00000000);
         view.SetPicture({image, image.size()});
     }
     QImage surface(100, 80, QImage::Format_RGB32);
@@ -223,13 +244,13 @@ TEST_P(ViewPaint, EveryPixelIsPaintedWithoutTheWindowsHelp)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ViewPaint, testing::Values(
-    PaintCase{"opaquePicture", false, true}, PaintCase{"transparentPixel", true, true},
-    PaintCase{"noPicture", false, false}),
-    [](const testing::TestParamInfo<PaintCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, ViewPaint,
+                         testing::Values(PaintCase{"opaquePicture", false, true},
+                                         PaintCase{"transparentPixel", true, true},
+                                         PaintCase{"noPicture", false, false}),
+                         [](const testing::TestParamInfo<PaintCase>& i) { return i.param.name; });
 
-TEST(PictureView, LargerThanTheViewItShowsItsTopLeftPart)
-{
+TEST(PictureView, LargerThanTheViewItShowsItsTopLeftPart) {
     // At full resolution, and decoded at half: the part that shows is the
     // same either way.
     for (const QSize decoded : {QSize(300, 200), QSize(150, 100)}) {
@@ -259,13 +280,11 @@ void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
 class HugeOwnSize : public testing::TestWithParam<HugeCase> {};
 
 // The view shows only the top-left of the red quadrant.
-bool AllRed(const QImage& shot, const QImage&)
-{
+bool AllRed(const QImage& shot, const QImage&) {
     return shot.pixel(0, 0) == 0xffff0000u && shot.pixel(399, 299) == 0xffff0000u;
 }
 
-TEST_P(HugeOwnSize, PaintsOnlyThePartThatShows)
-{
+TEST_P(HugeOwnSize, PaintsOnlyThePartThatShows) {
     TestFiles files;
     platform::PictureView view;
     view.resize(400, 300);
@@ -282,50 +301,59 @@ TEST_P(HugeOwnSize, PaintsOnlyThePartThatShows)
     EXPECT_LT(r.extraBytes, GetParam().maxExtraBytes) << (r.extraBytes >> 20) << " MB";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HugeOwnSize, testing::Values(
-    HugeCase{"reducedCopyOfAGiant",
-             [](platform::PictureView& v, TestFiles&) {
-                 v.SetPicture({pm::Quadrants({200, 200}), QSize(16000, 16000)});
-             },
-             AllRed, 64LL << 20},
-    HugeCase{"metafileFrameAtItsLimit",
-             [](platform::PictureView& v, TestFiles&) {
-                 v.SetPicture({pm::Quadrants({1024, 1024}), QSize(65535, 65535)});
-             },
-             AllRed, 64LL << 20},
-    // Drawn by the helper at its limit, its frame 65535 pixels a side.
-    HugeCase{"wmfWithAGiantFrame",
-             [](platform::PictureView& v, TestFiles& files) {
-                 platform::pictures::SetMetafileHelperPath(QStringLiteral(VELLAMORA_METAFILE_HELPER));
-                 v.LoadFromFile(files.write("giant.wmf", QByteArray::fromHex(
-                     "d7cdc69a000000800080ff7fff7f6000000000007157"
-                     "010009000003280000000100070000000000"
-                     "050000000b0200800080" "050000000c02ff7fff7f"
-                     "07000000fc020000000000ff0000" "040000002d010000"
-                     "070000001b04ff7fff7f00800080" "030000000000")));
-             },
-             // The top-left of what the helper drew, enlarged.
-             [](const QImage& shot, const QImage& decoded) {
-                 return shot.pixel(200, 150) == decoded.pixel(12, 9);
-             },
-             platform::pictures::kMaxPictureMemoryBytes},
-    // Decoded again for its own size, within the bound.
-    HugeCase{"jpegClaimingAGiantSize",
-             [](platform::PictureView& v, TestFiles& files) {
-                 QByteArray jpeg = pm::Jpeg(pm::Quadrants({16, 16}), {100});
-                 const qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
-                 jpeg[sof + 5] = char(16000 >> 8), jpeg[sof + 6] = char(16000 & 0xff);
-                 jpeg[sof + 7] = char(16000 >> 8), jpeg[sof + 8] = char(16000 & 0xff);
-                 v.LoadFromFile(files.write("giant.jpg", jpeg));
-             },
-             // Its data is 16 x 16 quadrants at the top-left corner.
-             [](const QImage& shot, const QImage&) {
-                 return qRed(shot.pixel(3, 3)) > 200 && qGreen(shot.pixel(3, 3)) < 50;
-             },
-             platform::pictures::kMaxPictureMemoryBytes}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, HugeOwnSize,
+    testing::Values(HugeCase{"reducedCopyOfAGiant",
+                             [](platform::PictureView& v, TestFiles&) {
+                                 v.SetPicture({pm::Quadrants({200, 200}), QSize(16000, 16000)});
+                             },
+                             AllRed, 64LL << 20},
+                    HugeCase{"metafileFrameAtItsLimit",
+                             [](platform::PictureView& v, TestFiles&) {
+                                 v.SetPicture({pm::Quadrants({1024, 1024}), QSize(65535, 65535)});
+                             },
+                             AllRed, 64LL << 20},
+                    // Drawn by the helper at its limit, its frame 65535 pixels a side.
+                    HugeCase{"wmfWithAGiantFrame",
+                             [](platform::PictureView& v, TestFiles& files) {
+                                 platform::pictures::SetMetafileHelperPath(
+                                     QStringLiteral(VELLAMORA_METAFILE_HELPER));
+                                 v.LoadFromFile(files.write(
+                                     "giant.wmf", QByteArray::fromHex(
+                                                      "d7cdc69a000000800080ff7fff7f6000000000007157"
+                                                      "010009000003280000000100070000000000"
+                                                      "050000000b0200800080"
+                                                      "050000000c02ff7fff7f"
+                                                      "07000000fc020000000000ff0000"
+                                                      "040000002d010000"
+                                                      "070000001b04ff7fff7f00800080"
+                                                      "030000000000")));
+                             },
+                             // The top-left of what the helper drew, enlarged.
+                             [](const QImage& shot, const QImage& decoded) {
+                                 return shot.pixel(200, 150) == decoded.pixel(12, 9);
+                             },
+                             platform::pictures::kMaxPictureMemoryBytes},
+                    // Decoded again for its own size, within the bound.
+                    HugeCase{"jpegClaimingAGiantSize",
+                             [](platform::PictureView& v, TestFiles& files) {
+                                 QByteArray jpeg = pm::Jpeg(pm::Quadrants({16, 16}), {100});
+                                 const qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+                                 jpeg[sof + 5] = char(16000 >> 8),
+                                            jpeg[sof + 6] = char(16000 & 0xff);
+                                 jpeg[sof + 7] = char(16000 >> 8),
+                                            jpeg[sof + 8] = char(16000 & 0xff);
+                                 v.LoadFromFile(files.write("giant.jpg", jpeg));
+                             },
+                             // Its data is 16 x 16 quadrants at the top-left corner.
+                             [](const QImage& shot, const QImage&) {
+                                 return qRed(shot.pixel(3, 3)) > 200 &&
+                                        qGreen(shot.pixel(3, 3)) < 50;
+                             },
+                             platform::pictures::kMaxPictureMemoryBytes}),
     [](const testing::TestParamInfo<HugeCase>& i) { return i.param.name; });
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -338,7 +366,7 @@ QString LoadErrorOf(const QString& path) {
     return "loaded";
 }
 
-} // namespace
+}  // namespace
 
 TEST(PictureLoader, RefusesUnknownExtensionsWithTheirName) {
     EXPECT_EQ(LoadErrorOf(""), "Unknown picture file extension (.)");

@@ -37,8 +37,7 @@ namespace {
 
 // Beside the program in a build tree; installed, in libexec/vellamora beside
 // bin/, where Debian puts a program's private helpers.
-TEST(MetafileHelperPlace, BesideTheProgramElseInItsHelpersFolder)
-{
+TEST(MetafileHelperPlace, BesideTheProgramElseInItsHelpersFolder) {
     QTemporaryDir root;
     const QDir prefix(root.path());
     ASSERT_TRUE(prefix.mkpath("bin") && prefix.mkpath("libexec/vellamora"));
@@ -55,16 +54,14 @@ TEST(MetafileHelperPlace, BesideTheProgramElseInItsHelpersFolder)
     EXPECT_EQ(pp::MetafileHelperFor(prefix.filePath("bin")), beside);
 }
 
-TEST(MetafileFrame, EmfFrameAt96Ppi)
-{
+TEST(MetafileFrame, EmfFrameAt96Ppi) {
     const auto frame = pp::EmfFrame(pm::Emf({400, 300}, Qt::white, Qt::red));
     ASSERT_TRUE(frame);
     EXPECT_TRUE(frame->known);
     EXPECT_EQ(frame->size, QSize(400, 300));
 }
 
-TEST(MetafileFrame, WmfPlaceableAndPlain)
-{
+TEST(MetafileFrame, WmfPlaceableAndPlain) {
     const auto placeable = pp::WmfFrame(pm::Wmf({200, 100}, Qt::white, Qt::red, true));
     ASSERT_TRUE(placeable);
     EXPECT_TRUE(placeable->known);
@@ -84,32 +81,33 @@ void PrintTo(const BadHeader& c, std::ostream* os) { *os << c.name; }
 
 class MetafileBadHeader : public testing::TestWithParam<BadHeader> {};
 
-TEST_P(MetafileBadHeader, IsRefused)
-{
+TEST_P(MetafileBadHeader, IsRefused) {
     EXPECT_FALSE(pp::ReadFrame(GetParam().kind, GetParam().data));
 }
 
-QByteArray EmfWithFrame(int right, int bottom)
-{
+QByteArray EmfWithFrame(int right, int bottom) {
     QByteArray e = pm::Emf({100, 100}, Qt::white, Qt::red);
     qToLittleEndian<qint32>(right, e.data() + 32);
     qToLittleEndian<qint32>(bottom, e.data() + 36);
     return e;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MetafileBadHeader, testing::Values(
-    BadHeader{"emfEmpty", pp::MetafileKind::Emf, QByteArray()},
-    BadHeader{"emfShort", pp::MetafileKind::Emf, pm::Emf({100, 100}, Qt::white, Qt::red).left(60)},
-    BadHeader{"emfIsWmf", pp::MetafileKind::Emf, pm::Wmf({100, 100}, Qt::white, Qt::red, true)},
-    BadHeader{"emfZeroFrame", pp::MetafileKind::Emf, EmfWithFrame(0, 0)},
-    BadHeader{"emfHugeFrame", pp::MetafileKind::Emf, EmfWithFrame(0x7fffffff, 2540)},
-    BadHeader{"wmfEmpty", pp::MetafileKind::Wmf, QByteArray()},
-    BadHeader{"wmfIsEmf", pp::MetafileKind::Wmf, pm::Emf({100, 100}, Qt::white, Qt::red)},
-    BadHeader{"wmfIsPng", pp::MetafileKind::Wmf, QByteArray("\x89PNG\r\n\x1a\n0123456789abcdefghij", 28)}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, MetafileBadHeader,
+    testing::Values(
+        BadHeader{"emfEmpty", pp::MetafileKind::Emf, QByteArray()},
+        BadHeader{"emfShort", pp::MetafileKind::Emf,
+                  pm::Emf({100, 100}, Qt::white, Qt::red).left(60)},
+        BadHeader{"emfIsWmf", pp::MetafileKind::Emf, pm::Wmf({100, 100}, Qt::white, Qt::red, true)},
+        BadHeader{"emfZeroFrame", pp::MetafileKind::Emf, EmfWithFrame(0, 0)},
+        BadHeader{"emfHugeFrame", pp::MetafileKind::Emf, EmfWithFrame(0x7fffffff, 2540)},
+        BadHeader{"wmfEmpty", pp::MetafileKind::Wmf, QByteArray()},
+        BadHeader{"wmfIsEmf", pp::MetafileKind::Wmf, pm::Emf({100, 100}, Qt::white, Qt::red)},
+        BadHeader{"wmfIsPng", pp::MetafileKind::Wmf,
+                  QByteArray("\x89PNG\r\n\x1a\n0123456789abcdefghij", 28)}),
     [](const testing::TestParamInfo<BadHeader>& i) { return i.param.name; });
 
-TEST(MetafileReply, RoundTripsAndRefusesMalformed)
-{
+TEST(MetafileReply, RoundTripsAndRefusesMalformed) {
     const QByteArray header = pp::ReplyHeader({10, 5}, {2, 1});
     const QByteArray pixels("\x10\x20\x30\xff\xff\xff\xff\x80", 8);  // second pixel over-bright
     const pp::Decoded d = pp::ParseReply(header + pixels, 1 << 20);
@@ -141,8 +139,7 @@ void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
 class MetafileDraws : public MetafileDecode, public testing::WithParamInterface<DrawCase> {};
 
-TEST_P(MetafileDraws, AtItsFrameSizeAndLarger)
-{
+TEST_P(MetafileDraws, AtItsFrameSizeAndLarger) {
     const DrawCase& c = GetParam();
     const QSize frame(240, 120);
     const QByteArray data = c.emf ? pm::Emf(frame, Qt::white, Qt::red)
@@ -167,14 +164,14 @@ TEST_P(MetafileDraws, AtItsFrameSizeAndLarger)
     EXPECT_EQ(big.image.pixel(big.image.width() / 2, big.image.height() / 2), 0xffff0000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MetafileDraws, testing::Values(
-    DrawCase{"emf", true, true}, DrawCase{"wmfPlaceable", false, true},
-    DrawCase{"wmfPlain", false, false}),
-    [](const testing::TestParamInfo<DrawCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, MetafileDraws,
+                         testing::Values(DrawCase{"emf", true, true},
+                                         DrawCase{"wmfPlaceable", false, true},
+                                         DrawCase{"wmfPlain", false, false}),
+                         [](const testing::TestParamInfo<DrawCase>& i) { return i.param.name; });
 
 // A reply for a picture of `size` drawn as one pixel, as a shell's printf.
-std::string OnePixelReply(QSize size)
-{
+std::string OnePixelReply(QSize size) {
     std::string out = "printf '";
     for (char c : pp::ReplyHeader(size, {1, 1}) + QByteArray("abcd", 4)) {
         char octal[8];
@@ -184,9 +181,9 @@ std::string OnePixelReply(QSize size)
     return out + "'";
 }
 
-QString WriteScript(TestFiles& files, const std::string& body)
-{
-    const QString helper = files.write("helper.sh", QByteArray("#!/bin/sh\n") + body.c_str() + "\n");
+QString WriteScript(TestFiles& files, const std::string& body) {
+    const QString helper =
+        files.write("helper.sh", QByteArray("#!/bin/sh\n") + body.c_str() + "\n");
     QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return helper;
 }
@@ -201,31 +198,30 @@ void PrintTo(const FakeHelper& c, std::ostream* os) { *os << c.name; }
 
 class MetafileBadHelper : public MetafileDecode, public testing::WithParamInterface<FakeHelper> {};
 
-TEST_P(MetafileBadHelper, FailsCleanly)
-{
+TEST_P(MetafileBadHelper, FailsCleanly) {
     pp::SetMetafileHelperPath(WriteScript(files, GetParam().script));
     const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
     EXPECT_THROW(pp::DecodeEmf(path, {}), platform::Error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MetafileBadHelper, testing::Values(
-    FakeHelper{"garbage", "head -c 100 /dev/urandom"},
-    FakeHelper{"endlessZeros", "exec cat /dev/zero"},
-    FakeHelper{"crashes", "kill -SEGV $$"},
-    FakeHelper{"exitsNonZero", "exit 3"},
-    FakeHelper{"nothing", "exit 0"},
-    // A 1 x 1 picture promised, 2 of its 4 bytes sent.
-    FakeHelper{"shortPixels", OnePixelReply({100, 100}).substr(0, 8 + 4 * 22) + "'"},
-    // A whole reply, then more.
-    FakeHelper{"tooMuch", OnePixelReply({100, 100}) + "; printf 'efgh'"},
-    // A whole reply, but the helper reports failure.
-    FakeHelper{"replyThenFailure", OnePixelReply({100, 100}) + "; exit 1"},
-    // A whole reply for a picture of another size than the file's frame.
-    FakeHelper{"otherSize", OnePixelReply({65535, 65535})}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, MetafileBadHelper,
+    testing::Values(FakeHelper{"garbage", "head -c 100 /dev/urandom"},
+                    FakeHelper{"endlessZeros", "exec cat /dev/zero"},
+                    FakeHelper{"crashes", "kill -SEGV $$"}, FakeHelper{"exitsNonZero", "exit 3"},
+                    FakeHelper{"nothing", "exit 0"},
+                    // A 1 x 1 picture promised, 2 of its 4 bytes sent.
+                    FakeHelper{"shortPixels",
+                               OnePixelReply({100, 100}).substr(0, 8 + 4 * 22) + "'"},
+                    // A whole reply, then more.
+                    FakeHelper{"tooMuch", OnePixelReply({100, 100}) + "; printf 'efgh'"},
+                    // A whole reply, but the helper reports failure.
+                    FakeHelper{"replyThenFailure", OnePixelReply({100, 100}) + "; exit 1"},
+                    // A whole reply for a picture of another size than the file's frame.
+                    FakeHelper{"otherSize", OnePixelReply({65535, 65535})}),
     [](const testing::TestParamInfo<FakeHelper>& i) { return i.param.name; });
 
-TEST_F(MetafileDecode, AWellFormedReplyIsAccepted)
-{
+TEST_F(MetafileDecode, AWellFormedReplyIsAccepted) {
     // The same script as above, exiting 0: the check that the others fail
     // for what they do wrong, not for being scripts.
     pp::SetMetafileHelperPath(WriteScript(files, OnePixelReply({100, 100})));
@@ -235,8 +231,7 @@ TEST_F(MetafileDecode, AWellFormedReplyIsAccepted)
     EXPECT_EQ(d.image.size(), QSize(1, 1));
 }
 
-TEST_F(MetafileDecode, MissingHelperFailsCleanly)
-{
+TEST_F(MetafileDecode, MissingHelperFailsCleanly) {
     pp::SetMetafileHelperPath(QStringLiteral("/nonexistent/vellamora-metafile"));
     const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
     EXPECT_THROW(pp::DecodeEmf(path, {}), platform::Error);
@@ -246,8 +241,7 @@ TEST_F(MetafileDecode, MissingHelperFailsCleanly)
 
 // Ids of the live processes whose command line is exactly `sleep marker`
 // (a process that has ended and not been reaped has an empty one).
-std::vector<pid_t> Sleepers(const QString& marker)
-{
+std::vector<pid_t> Sleepers(const QString& marker) {
     std::vector<pid_t> found;
     const QByteArray wanted = QByteArray("sleep") + '\0' + marker.toLatin1() + '\0';
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
@@ -261,23 +255,21 @@ std::vector<pid_t> Sleepers(const QString& marker)
 }
 
 // Whether none is left, given a moment for a killed one to end.
-bool NoSleeperLeft(const QString& marker)
-{
+bool NoSleeperLeft(const QString& marker) {
     const QDeadlineTimer patience(5000);
-    while (!Sleepers(marker).empty() && !patience.hasExpired())
-        QThread::msleep(20);
+    while (!Sleepers(marker).empty() && !patience.hasExpired()) QThread::msleep(20);
     const std::vector<pid_t> left = Sleepers(marker);
-    for (pid_t pid : left)
-        ::kill(pid, SIGKILL);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
     return left.empty();
 }
 
 // A sleep long enough to outlive any decode, told apart from any other by
 // its fractional part.
-QString UniqueSleep()
-{
+QString UniqueSleep() {
     static int count = 0;
-    return QStringLiteral("30.%1%2").arg(QCoreApplication::applicationPid()).arg(++count, 3, 10, QChar('0'));
+    return QStringLiteral("30.%1%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++count, 3, 10, QChar('0'));
 }
 
 struct StandIn {
@@ -294,18 +286,15 @@ void PrintTo(const StandIn& c, std::ostream* os) { *os << c.name; }
 class MetafileStandIn : public MetafileDecode, public testing::WithParamInterface<StandIn> {};
 
 // A budget smaller than the program's, for tests that reach it.
-pp::DecodeRequest WithBudget(int ms)
-{
+pp::DecodeRequest WithBudget(int ms) {
     pp::DecodeRequest request;
     request.budgetMs = ms;
     return request;
 }
 
-TEST_P(MetafileStandIn, EndsWithTheCallAndChangesNoFile)
-{
+TEST_P(MetafileStandIn, EndsWithTheCallAndChangesNoFile) {
     const StandIn& c = GetParam();
-    if (c.needsLandlock && pp::LandlockAbi() < 1)
-        GTEST_SKIP() << "the kernel has no Landlock";
+    if (c.needsLandlock && pp::LandlockAbi() < 1) GTEST_SKIP() << "the kernel has no Landlock";
     QTemporaryDir home;
     const QString dir = home.path();
     for (const char* name : {"victim", "other"}) {
@@ -315,12 +304,11 @@ TEST_P(MetafileStandIn, EndsWithTheCallAndChangesNoFile)
     }
     const QString marker = UniqueSleep();
     const QString reply = QString::fromStdString(OnePixelReply({100, 100}));
-    pp::SetMetafileHelperPath(WriteScript(
-        files, QString::fromLatin1(c.script)
-                   .replace("MARK", marker)
-                   .replace("DIR", dir)
-                   .replace("REPLY", reply)
-                   .toStdString()));
+    pp::SetMetafileHelperPath(WriteScript(files, QString::fromLatin1(c.script)
+                                                     .replace("MARK", marker)
+                                                     .replace("DIR", dir)
+                                                     .replace("REPLY", reply)
+                                                     .toStdString()));
     const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
 
     // Those that go on for ever are stopped at a budget lowered for the test.
@@ -339,16 +327,18 @@ TEST_P(MetafileStandIn, EndsWithTheCallAndChangesNoFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MetafileStandIn, testing::Values(
-    StandIn{"forksThenFails", "sleep MARK & exit 3", false, false},
-    StandIn{"forksThenHangs", "sleep MARK & sleep MARK", false, false},
-    StandIn{"forksThenReplies", "sleep MARK & REPLY", true, false},
-    StandIn{"forksAndDetaches", "(sleep MARK &) ; exit 3", false, false},
-    StandIn{"burnsPastTheBudget", "while :; do :; done", false, false},
-    StandIn{"writesIntoTheFolder",
-            "rm -f DIR/other; mkdir DIR/sub; ln -s victim DIR/link; : > DIR/victim; "
-            "echo x >> DIR/victim; echo x > DIR/new; exit 0",
-            false, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, MetafileStandIn,
+    testing::Values(StandIn{"forksThenFails", "sleep MARK & exit 3", false, false},
+                    StandIn{"forksThenHangs", "sleep MARK & sleep MARK", false, false},
+                    StandIn{"forksThenReplies", "sleep MARK & REPLY", true, false},
+                    StandIn{"forksAndDetaches", "(sleep MARK &) ; exit 3", false, false},
+                    StandIn{"burnsPastTheBudget", "while :; do :; done", false, false},
+                    StandIn{
+                        "writesIntoTheFolder",
+                        "rm -f DIR/other; mkdir DIR/sub; ln -s victim DIR/link; : > DIR/victim; "
+                        "echo x >> DIR/victim; echo x > DIR/new; exit 0",
+                        false, true}),
     [](const testing::TestParamInfo<StandIn>& i) { return i.param.name; });
 
 // The sandbox itself, in a child process of its own (re-executed, so that
@@ -363,8 +353,7 @@ void PrintTo(const SandboxCase& c, std::ostream* os) { *os << c.name; }
 
 class MetafileSandbox : public testing::TestWithParam<SandboxCase> {};
 
-bool Refused(int result, const char* what)
-{
+bool Refused(int result, const char* what) {
     if (result != -1 || (errno != EACCES && errno != EPERM)) {
         std::fprintf(stderr, "%s: not refused (%d, %s)\n", what, result, std::strerror(errno));
         return false;
@@ -373,8 +362,7 @@ bool Refused(int result, const char* what)
 }
 
 // What a confined process tries; the number of its failures.
-int Probe(const std::string& dir, bool refusesFork)
-{
+int Probe(const std::string& dir, bool refusesFork) {
     int failures = 0;
     const std::string victim = dir + "/victim";
     failures += !Refused(open((dir + "/new").c_str(), O_WRONLY | O_CREAT, 0600), "create");
@@ -388,10 +376,8 @@ int Probe(const std::string& dir, bool refusesFork)
     failures += !Refused(execv("/bin/false", argv), "execv");
     if (refusesFork) {
         const pid_t pid = fork();
-        if (pid == 0)
-            _exit(0);
-        if (pid > 0)
-            waitpid(pid, nullptr, 0);
+        if (pid == 0) _exit(0);
+        if (pid > 0) waitpid(pid, nullptr, 0);
         failures += !Refused(pid, "fork");
     }
     // Reading, and threads, still work.
@@ -407,8 +393,7 @@ int Probe(const std::string& dir, bool refusesFork)
     return failures;
 }
 
-TEST_P(MetafileSandbox, RefusesChangesAndProgramsButReads)
-{
+TEST_P(MetafileSandbox, RefusesChangesAndProgramsButReads) {
     const SandboxCase& c = GetParam();
     if ((c.layers & pp::kLandlockLayer) && pp::LandlockAbi() < 1)
         GTEST_SKIP() << "the kernel has no Landlock";
@@ -423,8 +408,7 @@ TEST_P(MetafileSandbox, RefusesChangesAndProgramsButReads)
     EXPECT_EXIT(
         {
             const unsigned applied = pp::ConfineToReading(c.layers);
-            if (applied != c.layers)
-                std::fprintf(stderr, "layers applied: %u\n", applied);
+            if (applied != c.layers) std::fprintf(stderr, "layers applied: %u\n", applied);
             _exit(applied == c.layers && Probe(path, c.refusesFork) == 0 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
@@ -435,26 +419,22 @@ TEST_P(MetafileSandbox, RefusesChangesAndProgramsButReads)
     EXPECT_EQ(QDir(dir.path()).entryList(all).join(' ').toStdString(), "victim");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MetafileSandbox, testing::Values(
-    SandboxCase{"both", pp::kAllSandboxLayers, true},
-    SandboxCase{"landlockAlone", pp::kLandlockLayer, false},
-    SandboxCase{"seccompAlone", pp::kSeccompLayer, true}),
-    [](const testing::TestParamInfo<SandboxCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, MetafileSandbox,
+                         testing::Values(SandboxCase{"both", pp::kAllSandboxLayers, true},
+                                         SandboxCase{"landlockAlone", pp::kLandlockLayer, false},
+                                         SandboxCase{"seccompAlone", pp::kSeccompLayer, true}),
+                         [](const testing::TestParamInfo<SandboxCase>& i) { return i.param.name; });
 
 // A field of /proc/PID/status, such as "Seccomp".
-QByteArray StatusField(qint64 pid, const QByteArray& name)
-{
+QByteArray StatusField(qint64 pid, const QByteArray& name) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return QByteArray();
+    if (!status.open(QIODevice::ReadOnly)) return QByteArray();
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed();
+        if (line.startsWith(name + ':')) return line.mid(name.size() + 1).trimmed();
     return QByteArray();
 }
 
-TEST_F(MetafileDecode, TheHelperIsConfinedBeforeItOpensTheFile)
-{
+TEST_F(MetafileDecode, TheHelperIsConfinedBeforeItOpensTheFile) {
     // The helper is handed a fifo: opening it waits for a writer, so the
     // helper is seen at that moment, then given a real file to draw.
     QTemporaryDir dir;
@@ -479,19 +459,16 @@ TEST_F(MetafileDecode, TheHelperIsConfinedBeforeItOpensTheFile)
 }
 
 // An EMF of a million rectangles: far more than the budget takes to draw.
-QByteArray MillionsOfRecords()
-{
+QByteArray MillionsOfRecords() {
     constexpr int kRecords = 1000000;
     const QByteArray small = pm::Emf({200, 200}, Qt::white, Qt::red);
     const int eof = int(small.size()) - 20;  // EMR_EOF is the last record
     QByteArray rectangle(24, '\0');
     const quint32 words[6] = {43, 24, 10, 10, 150, 150};  // EMR_RECTANGLE
-    for (int i = 0; i < 6; ++i)
-        qToLittleEndian<quint32>(words[i], rectangle.data() + 4 * i);
+    for (int i = 0; i < 6; ++i) qToLittleEndian<quint32>(words[i], rectangle.data() + 4 * i);
     QByteArray emf = small.left(eof);
     emf.reserve(small.size() + qsizetype(kRecords) * rectangle.size());
-    for (int i = 0; i < kRecords; ++i)
-        emf += rectangle;
+    for (int i = 0; i < kRecords; ++i) emf += rectangle;
     emf += small.mid(eof);
     qToLittleEndian<quint32>(quint32(emf.size()), emf.data() + 48);  // nBytes
     qToLittleEndian<quint32>(qFromLittleEndian<quint32>(emf.constData() + 52) + kRecords,
@@ -499,8 +476,7 @@ QByteArray MillionsOfRecords()
     return emf;
 }
 
-TEST_F(MetafileDecode, MillionsOfRecordsStopAtTheBudget)
-{
+TEST_F(MetafileDecode, MillionsOfRecordsStopAtTheBudget) {
     const QString path = files.write("records.emf", MillionsOfRecords());
     EXPECT_THROW(pp::DecodeEmf(path, WithBudget(1000)), platform::Error);
     // The same budget lets an ordinary metafile through.
@@ -509,32 +485,26 @@ TEST_F(MetafileDecode, MillionsOfRecordsStopAtTheBudget)
 }
 
 // A 100-byte placeable WMF whose frame claims 65535 x 65535 pixels.
-QByteArray HugeFrameWmf()
-{
+QByteArray HugeFrameWmf() {
     QByteArray wmf = pm::Wmf({100, 100}, Qt::white, Qt::red, true);
     const qint16 bounds[4] = {-32768, -32768, 32767, 32767};  // left, top, right, bottom
-    for (int i = 0; i < 4; ++i)
-        qToLittleEndian<qint16>(bounds[i], wmf.data() + 6 + 2 * i);
+    for (int i = 0; i < 4; ++i) qToLittleEndian<qint16>(bounds[i], wmf.data() + 6 + 2 * i);
     quint16 sum = 0;
-    for (int i = 0; i < 10; ++i)
-        sum ^= qFromLittleEndian<quint16>(wmf.constData() + 2 * i);
+    for (int i = 0; i < 10; ++i) sum ^= qFromLittleEndian<quint16>(wmf.constData() + 2 * i);
     qToLittleEndian<quint16>(sum, wmf.data() + 20);
     return wmf;
 }
 
-long ResidentKb()
-{
+long ResidentKb() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
         std::fclose(f);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-TEST_F(MetafileDecode, AHugeFrameCostsOnlyItsBoundedDrawing)
-{
+TEST_F(MetafileDecode, AHugeFrameCostsOnlyItsBoundedDrawing) {
     const QString path = files.write("huge.wmf", HugeFrameWmf());
     const pp::Decoded d = pp::DecodeWmf(path, {});
     EXPECT_EQ(d.size, QSize(65535, 65535));
@@ -563,4 +533,4 @@ TEST_F(MetafileDecode, AHugeFrameCostsOnlyItsBoundedDrawing)
         testing::ExitedWithCode(0), "");
 }
 
-} // namespace
+}  // namespace

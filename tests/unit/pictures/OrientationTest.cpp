@@ -6,16 +6,22 @@ namespace pp = platform::pictures;
 
 namespace {
 
-QByteArray Exif(bool bigEndian, quint16 tag, quint16 type, quint16 value, int cut = -1)
-{
+QByteArray Exif(bool bigEndian, quint16 tag, quint16 type, quint16 value, int cut = -1) {
     QByteArray b("Exif\0\0", 6);
     auto u16 = [&](quint16 v) {
-        if (bigEndian) b.append(char(v >> 8)).append(char(v));
-        else b.append(char(v)).append(char(v >> 8));
+        if (bigEndian)
+            b.append(char(v >> 8)).append(char(v));
+        else
+            b.append(char(v)).append(char(v >> 8));
     };
     auto u32 = [&](quint32 v) {
-        if (bigEndian) { u16(quint16(v >> 16)); u16(quint16(v)); }
-        else { u16(quint16(v)); u16(quint16(v >> 16)); }
+        if (bigEndian) {
+            u16(quint16(v >> 16));
+            u16(quint16(v));
+        } else {
+            u16(quint16(v));
+            u16(quint16(v >> 16));
+        }
     };
     b.append(bigEndian ? "MM" : "II");
     u16(42);
@@ -40,23 +46,23 @@ void PrintTo(const ExifCase& c, std::ostream* os) { *os << c.name; }
 
 class ExifTable : public testing::TestWithParam<ExifCase> {};
 
-TEST_P(ExifTable, ReadsOrientation)
-{
+TEST_P(ExifTable, ReadsOrientation) {
     EXPECT_EQ(pp::ExifOrientation(GetParam().app1), GetParam().orientation);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExifTable, testing::Values(
-    ExifCase{"bigEndian6", Exif(true, 0x0112, 3, 6), 6},
-    ExifCase{"littleEndian8", Exif(false, 0x0112, 3, 8), 8},
-    ExifCase{"littleEndian3", Exif(false, 0x0112, 3, 3), 3},
-    ExifCase{"otherTagOnly", Exif(true, 0x010F, 3, 6), 1},
-    ExifCase{"outOfRange", Exif(true, 0x0112, 3, 9), 1},
-    ExifCase{"zero", Exif(true, 0x0112, 3, 0), 1},
-    ExifCase{"wrongType", Exif(true, 0x0112, 4, 6), 1},
-    ExifCase{"cutInEntry", Exif(true, 0x0112, 3, 6, 6 + 8 + 2 + 6), 1},
-    ExifCase{"notExif", QByteArray("http://ns.adobe.com/xap/1.0/\0", 29), 1},
-    ExifCase{"badByteOrder", QByteArray("Exif\0\0XX\0\x2a\0\0\0\x08", 14), 1},
-    ExifCase{"empty", QByteArray(), 1}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExifTable,
+    testing::Values(ExifCase{"bigEndian6", Exif(true, 0x0112, 3, 6), 6},
+                    ExifCase{"littleEndian8", Exif(false, 0x0112, 3, 8), 8},
+                    ExifCase{"littleEndian3", Exif(false, 0x0112, 3, 3), 3},
+                    ExifCase{"otherTagOnly", Exif(true, 0x010F, 3, 6), 1},
+                    ExifCase{"outOfRange", Exif(true, 0x0112, 3, 9), 1},
+                    ExifCase{"zero", Exif(true, 0x0112, 3, 0), 1},
+                    ExifCase{"wrongType", Exif(true, 0x0112, 4, 6), 1},
+                    ExifCase{"cutInEntry", Exif(true, 0x0112, 3, 6, 6 + 8 + 2 + 6), 1},
+                    ExifCase{"notExif", QByteArray("http://ns.adobe.com/xap/1.0/\0", 29), 1},
+                    ExifCase{"badByteOrder", QByteArray("Exif\0\0XX\0\x2a\0\0\0\x08", 14), 1},
+                    ExifCase{"empty", QByteArray(), 1}),
     [](const testing::TestParamInfo<ExifCase>& i) { return i.param.name; });
 
 // A 3 x 2 picture with distinct corners; where each stored corner lands in
@@ -71,8 +77,7 @@ void PrintTo(const TurnCase& c, std::ostream* os) { *os << "orientation " << c.o
 
 class Turn : public testing::TestWithParam<TurnCase> {};
 
-TEST_P(Turn, PutsCornersWhereExifSays)
-{
+TEST_P(Turn, PutsCornersWhereExifSays) {
     QImage stored(3, 2, QImage::Format_RGB32);
     stored.fill(0xff000000);
     stored.setPixel(0, 0, 0xffff0000);  // top-left red
@@ -85,14 +90,15 @@ TEST_P(Turn, PutsCornersWhereExifSays)
     EXPECT_EQ(upright.pixel(c.storedTopRight), 0xff00ff00u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Turn, testing::Values(
-    TurnCase{1, {3, 2}, {0, 0}, {2, 0}},
-    TurnCase{2, {3, 2}, {2, 0}, {0, 0}},   // mirrored left to right
-    TurnCase{3, {3, 2}, {2, 1}, {0, 1}},   // half turn
-    TurnCase{4, {3, 2}, {0, 1}, {2, 1}},   // mirrored top to bottom
-    TurnCase{5, {2, 3}, {0, 0}, {0, 2}},   // transposed
-    TurnCase{6, {2, 3}, {1, 0}, {1, 2}},   // a quarter turn clockwise
-    TurnCase{7, {2, 3}, {1, 2}, {1, 0}},   // transversed
-    TurnCase{8, {2, 3}, {0, 2}, {0, 0}})); // a quarter turn anticlockwise
+INSTANTIATE_TEST_SUITE_P(
+    Table, Turn,
+    testing::Values(TurnCase{1, {3, 2}, {0, 0}, {2, 0}},
+                    TurnCase{2, {3, 2}, {2, 0}, {0, 0}},    // mirrored left to right
+                    TurnCase{3, {3, 2}, {2, 1}, {0, 1}},    // half turn
+                    TurnCase{4, {3, 2}, {0, 1}, {2, 1}},    // mirrored top to bottom
+                    TurnCase{5, {2, 3}, {0, 0}, {0, 2}},    // transposed
+                    TurnCase{6, {2, 3}, {1, 0}, {1, 2}},    // a quarter turn clockwise
+                    TurnCase{7, {2, 3}, {1, 2}, {1, 0}},    // transversed
+                    TurnCase{8, {2, 3}, {0, 2}, {0, 0}}));  // a quarter turn anticlockwise
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
+#include "platform/pictures/decoders/PngDecoder.h"
 #include "PictureMaker.h"
 #include "platform/core/Error.h"
-#include "platform/pictures/decoders/PngDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,7 @@ void PrintTo(const PngCase& c, std::ostream* os) { *os << c.name; }
 
 class PngKinds : public testing::TestWithParam<PngCase> {};
 
-TEST_P(PngKinds, DecodesEveryKind)
-{
+TEST_P(PngKinds, DecodesEveryKind) {
     QImage source = pm::Quadrants({40, 30});
     if (GetParam().options.alpha) {
         source = source.convertToFormat(QImage::Format_ARGB32);
@@ -41,17 +40,20 @@ TEST_P(PngKinds, DecodesEveryKind)
     EXPECT_EQ(d.image.pixel(39, 29), 0xffffffffu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PngKinds, testing::Values(
-    PngCase{"rgb8", {}, QImage::Format_RGB32, 0xffff0000},
-    PngCase{"rgb16", {false, 16}, QImage::Format_RGB32, 0xffff0000},
-    PngCase{"interlaced", {true}, QImage::Format_RGB32, 0xffff0000},
-    PngCase{"rgba", {false, 8, true}, QImage::Format_ARGB32_Premultiplied, 0x80ff0000},
-    PngCase{"paletteWithTrns", {false, 8, false, true}, QImage::Format_ARGB32_Premultiplied,
-            0x00000000}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, PngKinds,
+    testing::Values(PngCase{"rgb8", {}, QImage::Format_RGB32, 0xffff0000},
+                    PngCase{"rgb16", {false, 16}, QImage::Format_RGB32, 0xffff0000},
+                    PngCase{"interlaced", {true}, QImage::Format_RGB32, 0xffff0000},
+                    PngCase{
+                        "rgba", {false, 8, true}, QImage::Format_ARGB32_Premultiplied, 0x80ff0000},
+                    PngCase{"paletteWithTrns",
+                            {false, 8, false, true},
+                            QImage::Format_ARGB32_Premultiplied,
+                            0x00000000}),
     [](const testing::TestParamInfo<PngCase>& i) { return i.param.name; });
 
-TEST(Png, LargePictureIsReducedWhileDecoding)
-{
+TEST(Png, LargePictureIsReducedWhileDecoding) {
     const QByteArray png = pm::Png(pm::Quadrants({300, 200}));
     const pp::Decoded d = pp::DecodePngData(png, {QSize(100, 50)});
     EXPECT_EQ(d.size, QSize(300, 200));
@@ -60,17 +62,15 @@ TEST(Png, LargePictureIsReducedWhileDecoding)
     EXPECT_EQ(d.image.pixel(90, 60), 0xffffffffu);
 }
 
-TEST(Png, TruncatedFileShowsTheRowsItHas)
-{
+TEST(Png, TruncatedFileShowsTheRowsItHas) {
     const QByteArray png = pm::Png(pm::PhotoLike({200, 200}), {false, 8, false, false, 0});
     const pp::Decoded d = pp::DecodePngData(png.left(png.size() / 2), {});
     ASSERT_EQ(d.image.size(), QSize(200, 200));
-    EXPECT_NE(d.image.pixel(100, 10), 0xff000000u);  // decoded
-    EXPECT_EQ(d.image.pixel(100, 190), 0xff000000u); // never arrived: black
+    EXPECT_NE(d.image.pixel(100, 10), 0xff000000u);   // decoded
+    EXPECT_EQ(d.image.pixel(100, 190), 0xff000000u);  // never arrived: black
 }
 
-TEST(Png, BufferBoundIsEnforced)
-{
+TEST(Png, BufferBoundIsEnforced) {
     const QByteArray png = pm::Png(pm::Quadrants({64, 64}));
     pp::DecodeRequest request;
     // Too large for the bound at full size: reduced by 2, it fits.
@@ -83,8 +83,7 @@ TEST(Png, BufferBoundIsEnforced)
                  platform::Error);
 }
 
-TEST(Png, AnInterlacedPictureMuchLargerThanTheTargetIsKeptReduced)
-{
+TEST(Png, AnInterlacedPictureMuchLargerThanTheTargetIsKeptReduced) {
     for (const bool alpha : {false, true}) {
         pm::PngOptions options;
         options.interlaced = true;
@@ -100,4 +99,4 @@ TEST(Png, AnInterlacedPictureMuchLargerThanTheTargetIsKeptReduced)
     }
 }
 
-} // namespace
+}  // namespace

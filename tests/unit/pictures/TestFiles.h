@@ -10,15 +10,13 @@
 
 #include <ostream>
 
-inline std::ostream& operator<<(std::ostream& os, QSize s)
-{
+inline std::ostream& operator<<(std::ostream& os, QSize s) {
     return os << s.width() << "x" << s.height();
 }
 
 class TestFiles {
 public:
-    QString write(const QString& name, const QByteArray& data)
-    {
+    QString write(const QString& name, const QByteArray& data) {
         const QString path = dir_.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -31,8 +29,8 @@ private:
 };
 
 // The colour at a point, compared within a tolerance for lossy codecs.
-inline bool Near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance && qAlpha(a) == qAlpha(b);
+inline bool Near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance && qAlpha(a) == qAlpha(b);
 }

@@ -27,11 +27,12 @@ HINSTANCE Open(const QString& path) {
     return ShellExecuteA(nullptr, "open", file.constData(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ShellExecute, OpenHandsAnExistingFileOverAsItsFileUrl) {
     QTemporaryDir folder;
-    const QString awkward[] = {"-x y.jpg", "--help.png", "a b'c\"d;e.bmp", "-", "caff\u00E8 $(id).jpg"};
+    const QString awkward[] = {"-x y.jpg", "--help.png", "a b'c\"d;e.bmp", "-",
+                               "caff\u00E8 $(id).jpg"};
     for (const QString& name : awkward) {
         const QString path = folder.filePath(name);
         Touch(path);
@@ -55,7 +56,8 @@ TEST(ShellExecute, ARelativeNameMeansTheFileInTheWorkingFolder) {
     QDir::setCurrent(before);
     EXPECT_GT(result, 32);
     ASSERT_EQ(desktop.urls.size(), 1);
-    EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(QDir(folder.path()).absoluteFilePath("-n mare.jpg")));
+    EXPECT_EQ(desktop.urls[0],
+              QUrl::fromLocalFile(QDir(folder.path()).absoluteFilePath("-n mare.jpg")));
 }
 
 TEST(ShellExecute, NothingIsAskedOfTheDesktopForNoFileOrAnUnknownRequest) {

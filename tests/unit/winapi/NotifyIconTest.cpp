@@ -50,7 +50,7 @@ NOTIFYICONDATA Record(HWND window, UINT flags = NIF_MESSAGE | NIF_ICON | NIF_TIP
     return data;
 }
 
-} // namespace
+}  // namespace
 
 TEST(NotifyIcon, AddShowsTheRecordsIconAndTipAndDeleteRemovesIt) {
     QWidget window;
@@ -99,8 +99,8 @@ TEST(NotifyIcon, APressIsPostedToTheWindowAsItsMouseMessage) {
         std::optional<LPARAM> mouseMessage;
     };
     const Case cases[] = {
-        {QSystemTrayIcon::Trigger, WM_LBUTTONDOWN},     // 513
-        {QSystemTrayIcon::Context, WM_RBUTTONDOWN},     // 516
+        {QSystemTrayIcon::Trigger, WM_LBUTTONDOWN},  // 513
+        {QSystemTrayIcon::Context, WM_RBUTTONDOWN},  // 516
         {QSystemTrayIcon::DoubleClick, WM_LBUTTONDBLCLK},
         {QSystemTrayIcon::MiddleClick, WM_MBUTTONDOWN},
         {QSystemTrayIcon::Unknown, std::nullopt},
@@ -141,7 +141,8 @@ TEST(NotifyIcon, ItIsShownOnlyWhileItExistsAndANotificationAreaRuns) {
     QWidget window;
     NOTIFYICONDATA data = Record(&window);
     bool areaRunning = true;
-    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and TestHooks.cpp resets it after each test
+    // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and
+    // TestHooks.cpp resets it after each test
     notificationAreaSeam = [&] { return areaRunning; };
     EXPECT_FALSE(NotifyIconShown(&window, 3));
     Shell_NotifyIconA(NIM_ADD, &data);

@@ -41,18 +41,19 @@ protected:
 };
 
 TEST_F(ShellOpenTargetTest, OnlyARegularFileThatIsNoDesktopEntryIsHandedOver) {
-    const Target targets[] = {{"mare.jpg", true},        {"collegamento.jpg", true}, {"cartella.jpg", false},
-                              {"tubo.jpg", false},       {"presa.jpg", false},       {"dispositivo.jpg", false},
-                              {"rotto.jpg", false},      {"avvia.desktop", false},   {"AVVIA.DESKTOP", false},
-                              {"finta.jpg", false},      {"travestita.jpg", false},  {"azione.png", false}};
+    const Target targets[] = {
+        {"mare.jpg", true},   {"collegamento.jpg", true}, {"cartella.jpg", false},
+        {"tubo.jpg", false},  {"presa.jpg", false},       {"dispositivo.jpg", false},
+        {"rotto.jpg", false}, {"avvia.desktop", false},   {"AVVIA.DESKTOP", false},
+        {"finta.jpg", false}, {"travestita.jpg", false},  {"azione.png", false}};
     for (const Target& t : targets) {
         const QByteArray file = Path(t.name).toUtf8();
         OpenedUrls desktop;
-        const platform::HINSTANCE result = platform::ShellExecuteA(nullptr, "open", file.constData(), nullptr, nullptr,
-                                                         platform::SW_SHOWNORMAL);
+        const platform::HINSTANCE result = platform::ShellExecuteA(
+            nullptr, "open", file.constData(), nullptr, nullptr, platform::SW_SHOWNORMAL);
         EXPECT_EQ(desktop.urls.size(), t.opened ? 1 : 0) << t.name;
         EXPECT_EQ(result > 32, t.opened) << t.name;
     }
 }
 
-} // namespace
+}  // namespace

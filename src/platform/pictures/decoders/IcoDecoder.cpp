@@ -27,11 +27,9 @@ bool IsPng(const QByteArray& blob) { return blob.startsWith("\x89PNG\r\n\x1a\n")
 
 // The entry with the most pixels, by what each entry's own header says
 // (the directory's sizes stop at 256).
-Entry LargestEntry(const QByteArray& data)
-{
+Entry LargestEntry(const QByteArray& data) {
     Entry best;
-    if (data.size() < 6)
-        return best;
+    if (data.size() < 6) return best;
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     const int count = std::min<int>(qFromLittleEndian<quint16>(bytes + 4), kMaxIcoEntries);
     for (int i = 0; i < count && 6 + 16 * (i + 1) <= data.size(); ++i) {
@@ -44,10 +42,10 @@ Entry LargestEntry(const QByteArray& data)
         const uchar* h = bytes + offset;
         // Each side is at most 2^31 (PNG's own limit), so the product fits.
         const auto side = [](qint64 v) { return std::min<qint64>(std::abs(v), 0x7fffffff); };
-        const qint64 pixels =
-            IsPng(blob) ? side(qFromBigEndian<quint32>(h + 16)) * side(qFromBigEndian<quint32>(h + 20))
-                        : side(qFromLittleEndian<qint32>(h + 4))
-                              * (side(qFromLittleEndian<qint32>(h + 8)) / 2);
+        const qint64 pixels = IsPng(blob) ? side(qFromBigEndian<quint32>(h + 16)) *
+                                                side(qFromBigEndian<quint32>(h + 20))
+                                          : side(qFromLittleEndian<qint32>(h + 4)) *
+                                                (side(qFromLittleEndian<qint32>(h + 8)) / 2);
         if (pixels > best.pixels) {
             best.pixels = pixels;
             best.png = IsPng(blob) ? blob : QByteArray();
@@ -56,10 +54,9 @@ Entry LargestEntry(const QByteArray& data)
     return best;
 }
 
-} // namespace
+}  // namespace
 
-Decoded DecodeIcoData(const QByteArray& data, const DecodeRequest& request)
-{
+Decoded DecodeIcoData(const QByteArray& data, const DecodeRequest& request) {
     const Entry largest = LargestEntry(data);
     if (!largest.png.isEmpty()) {
         DecodeRequest forEntry = request;
@@ -69,9 +66,8 @@ Decoded DecodeIcoData(const QByteArray& data, const DecodeRequest& request)
     return ReadWithQt(data, "ico", true, request);
 }
 
-Decoded DecodeIco(const QString& path, const DecodeRequest& request)
-{
+Decoded DecodeIco(const QString& path, const DecodeRequest& request) {
     return DecodeIcoData(ReadPictureFile(path), request);
 }
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

@@ -13,4 +13,4 @@ Decoded DecodeIco(const QString& path, const DecodeRequest& request);
 // The same over bytes already in memory.
 Decoded DecodeIcoData(const QByteArray& data, const DecodeRequest& request);
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

@@ -4,22 +4,22 @@
 // EXIF orientation.
 
 #include "JpegDecoder.h"
+#include "platform/core/Error.h"
 #include "platform/pictures/Deadline.h"
 #include "platform/pictures/Limits.h"
 #include "platform/pictures/Orientation.h"
 #include "platform/pictures/ReadFile.h"
 #include "platform/pictures/Scale.h"
-#include "platform/core/Error.h"
 
-#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <climits>
 #include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,8 +73,7 @@ struct Job {
     bool timedOut;
 };
 
-void OnError(j_common_ptr cinfo)
-{
+void OnError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
     std::longjmp(err->jump, 1);
@@ -84,8 +83,7 @@ void OnError(j_common_ptr cinfo)
 // picture shows as far as it decoded.
 void OnMessage(j_common_ptr, int) {}
 
-[[noreturn]] void Stop(j_decompress_ptr cinfo, const char* why)
-{
+[[noreturn]] void Stop(j_decompress_ptr cinfo, const char* why) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     std::snprintf(err->message, sizeof err->message, "%s", why);
     std::longjmp(err->jump, 1);
@@ -95,12 +93,10 @@ void OnMessage(j_common_ptr, int) {}
 // once for every call that reads scanlines: the decode stops when its time
 // is up, and an excessive number of scans is refused before it costs
 // minutes.
-void OnProgress(j_common_ptr common)
-{
+void OnProgress(j_common_ptr common) {
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
     auto* job = reinterpret_cast<Job*>(cinfo);  // cinfo is the job's first member
-    if (cinfo->input_scan_number > kMaxJpegScans)
-        Stop(cinfo, "too many progressive scans");
+    if (cinfo->input_scan_number > kMaxJpegScans) Stop(cinfo, "too many progressive scans");
     if (job->deadline.passed()) {
         job->timedOut = true;
         Stop(cinfo, "the decoding took too long");
@@ -110,14 +106,12 @@ void OnProgress(j_common_ptr common)
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
-boolean FillInput(j_decompress_ptr cinfo)
-{
+boolean FillInput(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<FileSource*>(cinfo->src);
     size_t n = src->atEnd ? 0 : std::fread(src->buffer, 1, kReadChunk, src->file);
     if (n == 0) {
         src->atEnd = true;
-        if (!src->started)
-            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        if (!src->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
         // A truncated file: end it here, as libjpeg's own sources do, and
         // show what decoded.
         WARNMS(cinfo, JWRN_JPEG_EOF);
@@ -131,11 +125,9 @@ boolean FillInput(j_decompress_ptr cinfo)
     return TRUE;
 }
 
-void SkipInput(j_decompress_ptr cinfo, long count)
-{
+void SkipInput(j_decompress_ptr cinfo, long count) {
     jpeg_source_mgr* src = cinfo->src;
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     while (size_t(count) > src->bytes_in_buffer) {
         count -= long(src->bytes_in_buffer);
         FillInput(cinfo);
@@ -145,10 +137,8 @@ void SkipInput(j_decompress_ptr cinfo, long count)
 }
 
 // Stage one: the header and the APP1 segments. Returns false on error.
-bool ReadHeader(Job* job)
-{
-    if (setjmp(job->err.jump))
-        return false;
+bool ReadHeader(Job* job) {
+    if (setjmp(job->err.jump)) return false;
     if (job->fileSource.file) {
         FileSource& src = job->fileSource;
         src.pub.init_source = InitSource;
@@ -167,11 +157,10 @@ bool ReadHeader(Job* job)
     }
     job->orientation = 1;
     for (jpeg_saved_marker_ptr m = job->cinfo.marker_list; m; m = m->next) {
-        if (m->marker != JPEG_APP0 + 1)
-            continue;
+        if (m->marker != JPEG_APP0 + 1) continue;
         // fromRawData does not copy, and the orientation is read at once.
-        const int o = ExifOrientation(QByteArray::fromRawData(
-            reinterpret_cast<const char*>(m->data), int(m->data_length)));
+        const int o = ExifOrientation(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(m->data), int(m->data_length)));
         if (o != 1) {
             job->orientation = o;
             break;
@@ -181,12 +170,14 @@ bool ReadHeader(Job* job)
 }
 
 // Adobe writes CMYK JPEGs inverted; others store plain CMYK.
-void CmykToRgb32(const uchar* in, uchar* out, JDIMENSION width, bool inverted)
-{
+void CmykToRgb32(const uchar* in, uchar* out, JDIMENSION width, bool inverted) {
     for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 4) {
         int c = in[0], m = in[1], y = in[2], k = in[3];
         if (!inverted) {
-            c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
         }
         out[0] = uchar(y * k / 255);
         out[1] = uchar(m * k / 255);
@@ -197,16 +188,13 @@ void CmykToRgb32(const uchar* in, uchar* out, JDIMENSION width, bool inverted)
 
 // Stage two: the scanlines. Returns false when an error stopped it; the
 // rows decoded until then are kept in job->rowsDone.
-bool ReadPixels(Job* job)
-{
-    if (setjmp(job->err.jump))
-        return false;
+bool ReadPixels(Job* job) {
+    if (setjmp(job->err.jump)) return false;
     jpeg_start_decompress(&job->cinfo);
     while (job->cinfo.output_scanline < job->cinfo.output_height) {
         uchar* row = job->pixels + job->bytesPerLine * job->cinfo.output_scanline;
         JSAMPROW target = job->cmykRow ? job->cmykRow : row;
-        if (jpeg_read_scanlines(&job->cinfo, &target, 1) != 1)
-            break;
+        if (jpeg_read_scanlines(&job->cinfo, &target, 1) != 1) break;
         if (job->cmykRow)
             CmykToRgb32(job->cmykRow, row, job->cinfo.output_width, job->adobeInverted);
         job->rowsDone = job->cinfo.output_scanline;
@@ -215,11 +203,9 @@ bool ReadPixels(Job* job)
     return true;
 }
 
-void Destroy(Job* job)
-{
+void Destroy(Job* job) {
     // jpeg_destroy does not report errors, but keep a landing place anyway.
-    if (setjmp(job->err.jump))
-        return;
+    if (setjmp(job->err.jump)) return;
     jpeg_destroy_decompress(&job->cinfo);
 }
 
@@ -227,10 +213,8 @@ void Destroy(Job* job)
 // picture (2 bytes a coefficient, 64 a block, every component at its own
 // sampling, padded to whole MCUs); a single-scan picture needs only a row
 // of blocks.
-qint64 CoefficientBytes(const jpeg_decompress_struct& cinfo)
-{
-    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo)))
-        return 0;
+qint64 CoefficientBytes(const jpeg_decompress_struct& cinfo) {
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo))) return 0;
     qint64 bytes = 0;
     for (int c = 0; c < cinfo.num_components; ++c) {
         const jpeg_component_info& comp = cinfo.comp_info[c];
@@ -242,15 +226,13 @@ qint64 CoefficientBytes(const jpeg_decompress_struct& cinfo)
     return bytes;
 }
 
-QString Message(const Job& job)
-{
+QString Message(const Job& job) {
     return QStringLiteral("Cannot decode the JPEG picture: %1")
         .arg(QString::fromLocal8Bit(job.err.message));
 }
 
 // Decodes from the file source or from job->data, whichever is set.
-Decoded Decode(Job* job, const DecodeRequest& request)
-{
+Decoded Decode(Job* job, const DecodeRequest& request) {
     job->cinfo.err = jpeg_std_error(&job->err.pub);
     job->err.pub.error_exit = OnError;
     job->err.pub.emit_message = OnMessage;
@@ -265,8 +247,7 @@ Decoded Decode(Job* job, const DecodeRequest& request)
         ~Guard() { Destroy(job); }
     } guard{job};
 
-    if (!ReadHeader(job))
-        throw Error(Message(*job));
+    if (!ReadHeader(job)) throw Error(Message(*job));
 
     jpeg_decompress_struct& cinfo = job->cinfo;
     const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
@@ -274,10 +255,11 @@ Decoded Decode(Job* job, const DecodeRequest& request)
         throw Error(QStringLiteral("Cannot decode the JPEG picture: bad dimensions"));
     if (qint64(stored.width()) * stored.height() > request.maxSourcePixels)
         throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
-                        .arg(stored.width()).arg(stored.height()));
+                        .arg(stored.width())
+                        .arg(stored.height()));
     const int orientation = job->orientation;
-    const QSize storedTarget = SwapsAxes(orientation) ? request.maxDisplay.transposed()
-                                                      : request.maxDisplay;
+    const QSize storedTarget =
+        SwapsAxes(orientation) ? request.maxDisplay.transposed() : request.maxDisplay;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     // The smallest scale that covers the target, or the largest that fits
@@ -288,11 +270,11 @@ Decoded Decode(Job* job, const DecodeRequest& request)
     int n = ChooseDctScale(stored, storedTarget);
     for (;; --n) {
         const QSize s = DctScaledSize(stored, n);
-        if (working + qint64(s.width()) * s.height() * 4 * copies <= request.maxBytes)
-            break;
+        if (working + qint64(s.width()) * s.height() * 4 * copies <= request.maxBytes) break;
         if (n == 1)
             throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
-                            .arg(stored.width()).arg(stored.height()));
+                            .arg(stored.width())
+                            .arg(stored.height()));
     }
     cinfo.scale_num = unsigned(n);
     cinfo.scale_denom = 8;
@@ -300,13 +282,11 @@ Decoded Decode(Job* job, const DecodeRequest& request)
     const QSize out(int(cinfo.output_width), int(cinfo.output_height));
     // libjpeg's own allocations, the coefficient buffer above all, are held
     // to what the bound leaves beside the output.
-    job->cinfo.mem->max_memory_to_use =
-        long(std::max<qint64>(request.maxBytes - qint64(out.width()) * out.height() * 4 * copies,
-                              1));
+    job->cinfo.mem->max_memory_to_use = long(
+        std::max<qint64>(request.maxBytes - qint64(out.width()) * out.height() * 4 * copies, 1));
 
     QImage image(out, QImage::Format_RGB32);
-    if (image.isNull())
-        throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
+    if (image.isNull()) throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
     std::vector<uchar> cmykRow(cmyk ? size_t(out.width()) * 4 : 0);
     job->pixels = image.bits();
     job->bytesPerLine = image.bytesPerLine();
@@ -314,8 +294,7 @@ Decoded Decode(Job* job, const DecodeRequest& request)
     job->adobeInverted = cinfo.saw_Adobe_marker;
 
     if (!ReadPixels(job)) {
-        if (job->rowsDone == 0 || job->timedOut)
-            throw Error(Message(*job));
+        if (job->rowsDone == 0 || job->timedOut) throw Error(Message(*job));
         // Show what decoded; the rows never reached are mid grey.
         for (int y = int(job->rowsDone); y < out.height(); ++y)
             std::memset(image.scanLine(y), 0x80, size_t(out.width()) * 4);
@@ -327,10 +306,9 @@ Decoded Decode(Job* job, const DecodeRequest& request)
     return result;
 }
 
-} // namespace
+}  // namespace
 
-Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
-{
+Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request) {
     if (data.size() < 2)
         throw Error(QStringLiteral("Cannot decode the JPEG picture: the file is too short"));
     // The job is large and plain: on the heap, value-initialised (all zero).
@@ -340,20 +318,17 @@ Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request)
     return Decode(job.get(), request);
 }
 
-Decoded DecodeJpeg(const QString& path, const DecodeRequest& request)
-{
-    if (IsResourcePath(path))
-        return DecodeJpegData(ReadPictureFile(path), request);
+Decoded DecodeJpeg(const QString& path, const DecodeRequest& request) {
+    if (IsResourcePath(path)) return DecodeJpegData(ReadPictureFile(path), request);
     // Read as decoding goes: the compressed file is never held whole.
     const QFileInfo info(path);
     if (info.isFile() && info.size() == 0)
         throw Error(QStringLiteral("The picture file %1 is empty").arg(path));
     if (info.size() > kMaxFileBytes)
         throw Error(QStringLiteral("The picture file %1 is too large").arg(path));
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(QFile::encodeName(path).constData(), "rb"),
-                                               std::fclose);
-    if (!file)
-        throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
+    std::unique_ptr<FILE, int (*)(FILE*)> file(
+        std::fopen(QFile::encodeName(path).constData(), "rb"), std::fclose);
+    if (!file) throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
     const std::unique_ptr<JOCTET[]> buffer(new JOCTET[kReadChunk]);
     const auto job = std::make_unique<Job>();  // all zero, as above
     job->fileSource.file = file.get();
@@ -361,4 +336,4 @@ Decoded DecodeJpeg(const QString& path, const DecodeRequest& request)
     return Decode(job.get(), request);
 }
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

@@ -14,4 +14,4 @@ Decoded DecodeJpeg(const QString& path, const DecodeRequest& request);
 // The same over bytes already in memory.
 Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request);
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

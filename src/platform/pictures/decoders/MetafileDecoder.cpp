@@ -30,15 +30,13 @@ namespace platform::pictures {
 
 namespace {
 
-QString& HelperOverride()
-{
+QString& HelperOverride() {
     static QString path;
     return path;
 }
 
 // Runs in the child between fork and exec: only plain system calls.
-void SetUpChild(rlim_t cpuSeconds) noexcept
-{
+void SetUpChild(rlim_t cpuSeconds) noexcept {
     // Its own session, so that killing its group ends whatever it started.
     setsid();
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -54,16 +52,14 @@ void SetUpChild(rlim_t cpuSeconds) noexcept
     ForbidFileChanges();
 }
 
-[[noreturn]] void Fail(const QString& why)
-{
+[[noreturn]] void Fail(const QString& why) {
     throw Error(QStringLiteral("Cannot draw the metafile: %1").arg(why));
 }
 
 // One run of the helper; ending it kills the helper's whole group.
 class HelperRun {
 public:
-    HelperRun(const QStringList& arguments, int budgetMs) : deadline_(budgetMs)
-    {
+    HelperRun(const QStringList& arguments, int budgetMs) : deadline_(budgetMs) {
         const rlim_t cpuSeconds = rlim_t(std::max(1, (budgetMs + 999) / 1000));
         process_.setProgram(MetafileHelperPath());
         process_.setArguments(arguments);
@@ -76,10 +72,8 @@ public:
         group_ = pid_t(process_.processId());
     }
 
-    ~HelperRun()
-    {
-        if (group_ > 0)
-            ::kill(-group_, SIGKILL);
+    ~HelperRun() {
+        if (group_ > 0) ::kill(-group_, SIGKILL);
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
             process_.waitForFinished(1000);
@@ -89,8 +83,7 @@ public:
     HelperRun(const HelperRun&) = delete;
     HelperRun& operator=(const HelperRun&) = delete;
 
-    Decoded read(qint64 maxBytes, QSize size)
-    {
+    Decoded read(qint64 maxBytes, QSize size) {
         ReplyReader reply(maxBytes, size);
         while (!reply.complete()) {
             const qint64 n = process_.read(reply.next(), reply.wanted());
@@ -100,8 +93,7 @@ public:
                 Fail(QStringLiteral("malformed result"));
         }
         // Whole: the helper must now end, and say no more.
-        if (waitForOutput())
-            Fail(QStringLiteral("too much output"));
+        if (waitForOutput()) Fail(QStringLiteral("too much output"));
         if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
             Fail(QStringLiteral("the helper failed"));
         return reply.take();
@@ -112,13 +104,10 @@ private:
 
     // Whether output is there to read; false once the helper has ended
     // without any. Throws when the budget is spent.
-    bool waitForOutput()
-    {
+    bool waitForOutput() {
         while (process_.bytesAvailable() == 0) {
-            if (process_.state() == QProcess::NotRunning)
-                return false;
-            if (deadline_.hasExpired())
-                Fail(QStringLiteral("it took too long"));
+            if (process_.state() == QProcess::NotRunning) return false;
+            if (deadline_.hasExpired()) Fail(QStringLiteral("it took too long"));
             process_.waitForReadyRead(remaining());
         }
         return true;
@@ -129,8 +118,7 @@ private:
     pid_t group_ = 0;
 };
 
-Decoded Render(MetafileKind kind, const QString& path, const DecodeRequest& request)
-{
+Decoded Render(MetafileKind kind, const QString& path, const DecodeRequest& request) {
     const QDeadlineTimer deadline(std::max(1, request.budgetMs));
     std::optional<MetafileFrame> frame;
     {
@@ -154,35 +142,29 @@ Decoded Render(MetafileKind kind, const QString& path, const DecodeRequest& requ
     return helper.read(maxBytes, frame->known ? frame->size : QSize());
 }
 
-} // namespace
+}  // namespace
 
-QString MetafileHelperPath()
-{
-    if (!HelperOverride().isEmpty())
-        return HelperOverride();
+QString MetafileHelperPath() {
+    if (!HelperOverride().isEmpty()) return HelperOverride();
     return MetafileHelperFor(QCoreApplication::applicationDirPath());
 }
 
-QString MetafileHelperFor(const QString& programFolder)
-{
+QString MetafileHelperFor(const QString& programFolder) {
     const QDir programs(programFolder);
     const QString beside = programs.filePath(QLatin1String(kMetafileHelperName));
-    if (QFileInfo(beside).isExecutable())
-        return beside;
+    if (QFileInfo(beside).isExecutable()) return beside;
     return QDir::cleanPath(programs.filePath(QLatin1String(VELLAMORA_HELPER_FROM_BIN "/") +
                                              QLatin1String(kMetafileHelperName)));
 }
 
 void SetMetafileHelperPath(const QString& path) { HelperOverride() = path; }
 
-Decoded DecodeEmf(const QString& path, const DecodeRequest& request)
-{
+Decoded DecodeEmf(const QString& path, const DecodeRequest& request) {
     return Render(MetafileKind::Emf, path, request);
 }
 
-Decoded DecodeWmf(const QString& path, const DecodeRequest& request)
-{
+Decoded DecodeWmf(const QString& path, const DecodeRequest& request) {
     return Render(MetafileKind::Wmf, path, request);
 }
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

@@ -26,4 +26,4 @@ QString MetafileHelperFor(const QString& programFolder);
 // Points the decoders at another helper (tests run from their own folder).
 void SetMetafileHelperPath(const QString& path);
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

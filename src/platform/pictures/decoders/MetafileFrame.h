@@ -27,4 +27,4 @@ std::optional<MetafileFrame> WmfFrame(const QByteArray& data);
 
 std::optional<MetafileFrame> ReadFrame(MetafileKind kind, const QByteArray& data);
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

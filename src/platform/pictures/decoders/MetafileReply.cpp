@@ -15,14 +15,11 @@ struct Header {
     QSize image;
 };
 
-bool ReadHeader(const char* data, qsizetype length, Header* out)
-{
-    if (length < kReplyHeaderBytes || std::memcmp(data, kReplyMagic, 4) != 0)
-        return false;
+bool ReadHeader(const char* data, qsizetype length, Header* out) {
+    if (length < kReplyHeaderBytes || std::memcmp(data, kReplyMagic, 4) != 0) return false;
     auto at = [&](int i) { return qFromLittleEndian<quint32>(data + 4 + 4 * i); };
     for (int i = 0; i < 4; ++i)
-        if (at(i) < 1 || at(i) > quint32(kMaxSide))
-            return false;
+        if (at(i) < 1 || at(i) > quint32(kMaxSide)) return false;
     out->size = QSize(int(at(0)), int(at(1)));
     out->image = QSize(int(at(2)), int(at(3)));
     return true;
@@ -30,13 +27,11 @@ bool ReadHeader(const char* data, qsizetype length, Header* out)
 
 qint64 PixelBytes(QSize image) { return qint64(image.width()) * image.height() * 4; }
 
-[[noreturn]] void Malformed()
-{
+[[noreturn]] void Malformed() {
     throw Error(QStringLiteral("Cannot draw the metafile: malformed result"));
 }
 
-void MakePremultiplied(QImage& image)
-{
+void MakePremultiplied(QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -50,21 +45,18 @@ void MakePremultiplied(QImage& image)
     }
 }
 
-} // namespace
+}  // namespace
 
-QByteArray ReplyHeader(QSize size, QSize image)
-{
+QByteArray ReplyHeader(QSize size, QSize image) {
     QByteArray h(kReplyHeaderBytes, '\0');
     std::memcpy(h.data(), kReplyMagic, 4);
-    const quint32 v[4] = {quint32(size.width()), quint32(size.height()),
-                          quint32(image.width()), quint32(image.height())};
-    for (int i = 0; i < 4; ++i)
-        qToLittleEndian<quint32>(v[i], h.data() + 4 + 4 * i);
+    const quint32 v[4] = {quint32(size.width()), quint32(size.height()), quint32(image.width()),
+                          quint32(image.height())};
+    for (int i = 0; i < 4; ++i) qToLittleEndian<quint32>(v[i], h.data() + 4 + 4 * i);
     return h;
 }
 
-qint64 ReplyLength(const QByteArray& header, qint64 maxBytes)
-{
+qint64 ReplyLength(const QByteArray& header, qint64 maxBytes) {
     Header h;
     if (!ReadHeader(header.constData(), header.size(), &h) || PixelBytes(h.image) > maxBytes)
         return -1;
@@ -73,42 +65,32 @@ qint64 ReplyLength(const QByteArray& header, qint64 maxBytes)
 
 ReplyReader::ReplyReader(qint64 maxBytes, QSize size) : maxBytes_(maxBytes), expectedSize_(size) {}
 
-char* ReplyReader::next()
-{
-    if (headerFill_ < kReplyHeaderBytes)
-        return header_ + headerFill_;
+char* ReplyReader::next() {
+    if (headerFill_ < kReplyHeaderBytes) return header_ + headerFill_;
     return reinterpret_cast<char*>(image_.bits()) + pixelFill_;
 }
 
-qint64 ReplyReader::wanted() const
-{
-    if (headerFill_ < kReplyHeaderBytes)
-        return kReplyHeaderBytes - headerFill_;
+qint64 ReplyReader::wanted() const {
+    if (headerFill_ < kReplyHeaderBytes) return kReplyHeaderBytes - headerFill_;
     return image_.sizeInBytes() - pixelFill_;
 }
 
-void ReplyReader::advance(qint64 n)
-{
-    if (n < 0 || n > wanted())
-        Malformed();
+void ReplyReader::advance(qint64 n) {
+    if (n < 0 || n > wanted()) Malformed();
     if (headerFill_ < kReplyHeaderBytes) {
         headerFill_ += n;
-        if (headerFill_ == kReplyHeaderBytes)
-            startPixels();
+        if (headerFill_ == kReplyHeaderBytes) startPixels();
     } else {
         pixelFill_ += n;
     }
 }
 
-void ReplyReader::startPixels()
-{
+void ReplyReader::startPixels() {
     Header h;
-    if (!ReadHeader(header_, kReplyHeaderBytes, &h) || PixelBytes(h.image) > maxBytes_)
-        Malformed();
+    if (!ReadHeader(header_, kReplyHeaderBytes, &h) || PixelBytes(h.image) > maxBytes_) Malformed();
     // The picture's size is the frame read from the file where it has one;
     // a helper claiming another is not believed.
-    if (expectedSize_.isValid() && h.size != expectedSize_)
-        Malformed();
+    if (expectedSize_.isValid() && h.size != expectedSize_) Malformed();
     QImage image(h.image, QImage::Format_ARGB32_Premultiplied);
     // Rows without padding (4 bytes a pixel keep them aligned): the pixels
     // are one run of bytes, as in the reply.
@@ -118,10 +100,8 @@ void ReplyReader::startPixels()
     image_ = std::move(image);
 }
 
-Decoded ReplyReader::take()
-{
-    if (!complete())
-        Malformed();
+Decoded ReplyReader::take() {
+    if (!complete()) Malformed();
     MakePremultiplied(image_);
     Decoded result;
     result.size = size_;
@@ -129,8 +109,7 @@ Decoded ReplyReader::take()
     return result;
 }
 
-Decoded ParseReply(const QByteArray& reply, qint64 maxBytes)
-{
+Decoded ParseReply(const QByteArray& reply, qint64 maxBytes) {
     ReplyReader reader(maxBytes);
     qint64 at = 0;
     while (!reader.complete() && at < reply.size()) {
@@ -139,9 +118,8 @@ Decoded ParseReply(const QByteArray& reply, qint64 maxBytes)
         reader.advance(n);
         at += n;
     }
-    if (at != reply.size())
-        Malformed();
+    if (at != reply.size()) Malformed();
     return reader.take();
 }
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

@@ -58,4 +58,4 @@ private:
 // The picture in a whole reply; throws platform::Error when it is not one.
 Decoded ParseReply(const QByteArray& reply, qint64 maxBytes);
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

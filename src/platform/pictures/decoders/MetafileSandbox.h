@@ -36,4 +36,4 @@ unsigned ConfineToReading(unsigned layers = kAllSandboxLayers) noexcept;
 // helper must start). Only plain system calls: safe between fork and exec.
 void ForbidFileChanges() noexcept;
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

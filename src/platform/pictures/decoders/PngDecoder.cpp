@@ -9,21 +9,21 @@
 // its rows arrive, so the full-size pixels never exist.
 
 #include "PngDecoder.h"
+#include "platform/core/Error.h"
 #include "platform/pictures/BoxReducer.h"
 #include "platform/pictures/Deadline.h"
 #include "platform/pictures/Limits.h"
 #include "platform/pictures/ReadFile.h"
 #include "platform/pictures/Scale.h"
-#include "platform/core/Error.h"
 
 #include <png.h>
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -57,8 +57,7 @@ struct Job {
     bool timedOut;
 };
 
-void OnError(png_structp png, png_const_charp message)
-{
+void OnError(png_structp png, png_const_charp message) {
     auto* job = static_cast<Job*>(png_get_error_ptr(png));
     std::snprintf(job->message, sizeof job->message, "%s", message);
     png_longjmp(png, 1);
@@ -67,27 +66,21 @@ void OnError(png_structp png, png_const_charp message)
 // Warnings (a bad ancillary chunk, say) cost nothing but the chunk.
 void OnWarning(png_structp, png_const_charp) {}
 
-void Read(png_structp png, png_bytep out, size_t length)
-{
+void Read(png_structp png, png_bytep out, size_t length) {
     auto* job = static_cast<Job*>(png_get_io_ptr(png));
-    if (length > job->size - job->pos)
-        png_error(png, "unexpected end of file");
+    if (length > job->size - job->pos) png_error(png, "unexpected end of file");
     std::memcpy(out, job->data + job->pos, length);
     job->pos += length;
 }
 
-void ReadFromFile(png_structp png, png_bytep out, size_t length)
-{
+void ReadFromFile(png_structp png, png_bytep out, size_t length) {
     auto* job = static_cast<Job*>(png_get_io_ptr(png));
-    if (std::fread(out, 1, length, job->file) != length)
-        png_error(png, "unexpected end of file");
+    if (std::fread(out, 1, length, job->file) != length) png_error(png, "unexpected end of file");
 }
 
 // Stage one: the limits, then the header.
-bool ReadHeader(Job* job)
-{
-    if (setjmp(png_jmpbuf(job->png)))
-        return false;
+bool ReadHeader(Job* job) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
     png_structp png = job->png;
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
@@ -99,26 +92,22 @@ bool ReadHeader(Job* job)
     png_set_read_fn(png, job, job->file ? ReadFromFile : Read);
     png_read_info(png, job->info);
     int depth, colour, interlace;
-    png_get_IHDR(png, job->info, &job->width, &job->height, &depth, &colour, &interlace,
-                 nullptr, nullptr);
+    png_get_IHDR(png, job->info, &job->width, &job->height, &depth, &colour, &interlace, nullptr,
+                 nullptr);
     job->interlaced = interlace != PNG_INTERLACE_NONE;
     job->alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, job->info, PNG_INFO_tRNS);
     return true;
 }
 
 // The transformations to 8-bit BGRA (Qt's byte order) or RGBA.
-bool SetUpTransforms(Job* job, bool bgr)
-{
-    if (setjmp(png_jmpbuf(job->png)))
-        return false;
+bool SetUpTransforms(Job* job, bool bgr) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
     png_structp png = job->png;
     png_set_expand(png);  // palette, low bit depths and tRNS to 8-bit RGB(A)
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
-    if (!job->alpha)
-        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    if (bgr)
-        png_set_bgr(png);
+    if (!job->alpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    if (bgr) png_set_bgr(png);
     job->passes = job->interlaced ? png_set_interlace_handling(png) : 1;
     png_read_update_info(png, job->info);
     if (png_get_rowbytes(png, job->info) != size_t(job->width) * 4) {
@@ -130,10 +119,8 @@ bool SetUpTransforms(Job* job, bool bgr)
 
 // Stage two: the rows. Returns false when an error stopped it; the rows
 // read until then are counted in rowsDone.
-bool ReadRows(Job* job)
-{
-    if (setjmp(png_jmpbuf(job->png)))
-        return false;
+bool ReadRows(Job* job) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
     for (int pass = 0; pass < job->passes; ++pass) {
         for (png_uint_32 y = 0; y < job->height; ++y) {
             if (job->deadline.passed()) {
@@ -142,59 +129,47 @@ bool ReadRows(Job* job)
             }
             uchar* row = job->reducer ? job->row : job->pixels + job->bytesPerLine * y;
             png_read_row(job->png, row, nullptr);
-            if (job->reducer)
-                job->reducer->addRow(row);
-            if (pass == job->passes - 1)
-                job->rowsDone = y + 1;
+            if (job->reducer) job->reducer->addRow(row);
+            if (pass == job->passes - 1) job->rowsDone = y + 1;
         }
     }
     return true;
 }
 
-[[noreturn]] void Fail(const Job& job)
-{
-    throw Error(QStringLiteral("Cannot decode the PNG picture: %1")
-                    .arg(QString::fromUtf8(job.message)));
+[[noreturn]] void Fail(const Job& job) {
+    throw Error(
+        QStringLiteral("Cannot decode the PNG picture: %1").arg(QString::fromUtf8(job.message)));
 }
 
 // The reduction factor: the largest that still covers the target, made
 // larger while the picture would not fit the bound. An interlaced picture
 // has no complete row before its last pass, so it is always read whole.
-int ChooseFactor(const Job& job, const DecodeRequest& request)
-{
+int ChooseFactor(const Job& job, const DecodeRequest& request) {
     const QSize size(int(job.width), int(job.height));
-    if (qint64(size.width()) * size.height() > request.maxSourcePixels)
-        return 0;
+    if (qint64(size.width()) * size.height() > request.maxSourcePixels) return 0;
     const qint64 row = qint64(size.width()) * 4;
     for (int k = job.interlaced ? 1 : ChooseBoxFactor(size, request.maxDisplay);; ++k) {
         const QSize out = BoxReducedSize(size, k);
         const qint64 cost = qint64(out.width()) * out.height() * 4 + (k > 1 ? 2 * row : 0);
-        if (cost <= request.maxBytes)
-            return k;
-        if (job.interlaced || out.width() == 1 || out.height() == 1)
-            return 0;
+        if (cost <= request.maxBytes) return k;
+        if (job.interlaced || out.width() == 1 || out.height() == 1) return 0;
     }
 }
 
 // Reduces a picture whose rows are in RGBA order by k, and lets it go.
-QImage ReduceWhole(QImage& rgba, int k, bool alpha)
-{
+QImage ReduceWhole(QImage& rgba, int k, bool alpha) {
     BoxReducer reducer(rgba.width(), rgba.height(), k, alpha);
-    for (int y = 0; y < rgba.height(); ++y)
-        reducer.addRow(rgba.constScanLine(y));
+    for (int y = 0; y < rgba.height(); ++y) reducer.addRow(rgba.constScanLine(y));
     rgba = QImage();
     QImage reduced = reducer.take();
-    if (reduced.isNull())
-        throw Error(QStringLiteral("Not enough memory for the PNG picture"));
+    if (reduced.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
     return reduced;
 }
 
-Decoded DecodeRows(Job* job, const DecodeRequest& request)
-{
+Decoded DecodeRows(Job* job, const DecodeRequest& request) {
     job->deadline = Deadline::For(request);
     job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, OnError, OnWarning);
-    if (job->png)
-        job->info = png_create_info_struct(job->png);
+    if (job->png) job->info = png_create_info_struct(job->png);
     struct Guard {
         Job* job;
         ~Guard() { png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr); }
@@ -202,36 +177,33 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request)
     if (!job->png || !job->info)
         throw Error(QStringLiteral("Not enough memory for the PNG picture"));
 
-    if (!ReadHeader(job))
-        Fail(*job);
+    if (!ReadHeader(job)) Fail(*job);
     const QSize size(int(job->width), int(job->height));
     const int k = ChooseFactor(*job, request);
     if (k == 0)
         throw Error(QStringLiteral("The PNG picture is too large (%1 x %2)")
-                        .arg(size.width()).arg(size.height()));
+                        .arg(size.width())
+                        .arg(size.height()));
     // An interlaced picture much larger than the target is read whole, then
     // reduced, so that only the reduced copy is kept (where both fit).
     int after = k == 1 && job->interlaced ? ChooseBoxFactor(size, request.maxDisplay) : 1;
     const QSize reduced = BoxReducedSize(size, after);
-    if (qint64(size.width()) * size.height() * 4 + qint64(reduced.width()) * reduced.height() * 4
-        > request.maxBytes)
+    if (qint64(size.width()) * size.height() * 4 + qint64(reduced.width()) * reduced.height() * 4 >
+        request.maxBytes)
         after = 1;
     // Rows go to the reducer in RGBA order, to the picture in Qt's own.
-    if (!SetUpTransforms(job, k == 1 && after == 1))
-        Fail(*job);
+    if (!SetUpTransforms(job, k == 1 && after == 1)) Fail(*job);
 
     Decoded result;
     result.size = size;
     if (k == 1) {
         QImage image(size, job->alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        if (image.isNull())
-            throw Error(QStringLiteral("Not enough memory for the PNG picture"));
+        if (image.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
         job->pixels = image.bits();
         job->bytesPerLine = image.bytesPerLine();
         if (!ReadRows(job)) {
             // An interlaced picture has no complete rows until its last pass.
-            if (job->rowsDone == 0 || job->interlaced || job->timedOut)
-                Fail(*job);
+            if (job->rowsDone == 0 || job->interlaced || job->timedOut) Fail(*job);
             // Rows a truncated file never gave are black, or transparent.
             const QRgb missing = job->alpha ? 0u : 0xff000000u;
             for (int y = int(job->rowsDone); y < size.height(); ++y)
@@ -241,8 +213,7 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request)
             result.image = ReduceWhole(image, after, job->alpha);
             return result;
         }
-        if (job->alpha)
-            image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (job->alpha) image.convertTo(QImage::Format_ARGB32_Premultiplied);
         result.image = std::move(image);
         return result;
     }
@@ -251,18 +222,15 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request)
     std::vector<uchar> row(size_t(size.width()) * 4);
     job->row = row.data();
     job->reducer = &reducer;
-    if (!ReadRows(job) && (job->rowsDone == 0 || job->timedOut))
-        Fail(*job);
+    if (!ReadRows(job) && (job->rowsDone == 0 || job->timedOut)) Fail(*job);
     result.image = reducer.take();
-    if (result.image.isNull())
-        throw Error(QStringLiteral("Not enough memory for the PNG picture"));
+    if (result.image.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
     return result;
 }
 
-} // namespace
+}  // namespace
 
-Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
-{
+Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request) {
     // The job is plain: value-initialised, every field starts at zero.
     const auto job = std::make_unique<Job>();
     job->data = reinterpret_cast<const uchar*>(data.constData());
@@ -270,20 +238,17 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request)
     return DecodeRows(job.get(), request);
 }
 
-Decoded DecodePng(const QString& path, const DecodeRequest& request)
-{
-    if (IsResourcePath(path))
-        return DecodePngData(ReadPictureFile(path), request);
+Decoded DecodePng(const QString& path, const DecodeRequest& request) {
+    if (IsResourcePath(path)) return DecodePngData(ReadPictureFile(path), request);
     // Read as decoding goes: the compressed file is never held whole.
     const QFileInfo info(path);
     if (info.isFile() && info.size() == 0)
         throw Error(QStringLiteral("The picture file %1 is empty").arg(path));
     if (info.size() > kMaxFileBytes)
         throw Error(QStringLiteral("The picture file %1 is too large").arg(path));
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(QFile::encodeName(path).constData(), "rb"),
-                                               std::fclose);
-    if (!file)
-        throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
+    std::unique_ptr<FILE, int (*)(FILE*)> file(
+        std::fopen(QFile::encodeName(path).constData(), "rb"), std::fclose);
+    if (!file) throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
     // libpng asks for a few kilobytes at a time: read ahead in larger steps.
     std::setvbuf(file.get(), nullptr, _IOFBF, 256 * 1024);
     const auto job = std::make_unique<Job>();  // all zero, as above
@@ -291,4 +256,4 @@ Decoded DecodePng(const QString& path, const DecodeRequest& request)
     return DecodeRows(job.get(), request);
 }
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

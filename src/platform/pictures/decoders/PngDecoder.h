@@ -14,4 +14,4 @@ Decoded DecodePng(const QString& path, const DecodeRequest& request);
 // The same over bytes already in memory.
 Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request);
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

@@ -15,8 +15,7 @@ namespace {
 
 QString Name(const char* format) { return QString::fromLatin1(format).toUpper(); }
 
-void SetLimit(QImageReader& reader, const DecodeRequest& request)
-{
+void SetLimit(QImageReader& reader, const DecodeRequest& request) {
     // Qt counts its limit in whole megabytes; 0 would turn it off.
     reader.setAllocationLimit(int(std::clamp<qint64>(request.maxBytes >> 20, 1, INT_MAX)));
 }
@@ -30,8 +29,7 @@ public:
     bool timedOut() const { return timedOut_; }
 
 protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
+    qint64 readData(char* data, qint64 maxSize) override {
         if (deadline_.passed()) {
             timedOut_ = true;
             return -1;
@@ -44,31 +42,28 @@ private:
     bool timedOut_ = false;
 };
 
-bool IsDisplayFormat(QImage::Format f)
-{
-    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32
-        || f == QImage::Format_ARGB32_Premultiplied;
+bool IsDisplayFormat(QImage::Format f) {
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+           f == QImage::Format_ARGB32_Premultiplied;
 }
 
 // What reading a picture of `size` costs: the file, the reader's own
 // buffer in its native format, and the copy in a display format where the
 // native one is another.
-qint64 Cost(qint64 fileBytes, QSize size, QImage::Format native)
-{
+qint64 Cost(qint64 fileBytes, QSize size, QImage::Format native) {
     const qint64 pixels = qint64(size.width()) * size.height();
-    const int depth = native == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(native).bitsPerPixel();
+    const int depth =
+        native == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(native).bitsPerPixel();
     const qint64 nativeBytes = (qint64(size.width()) * depth + 31) / 32 * 4 * size.height();
     return fileBytes + nativeBytes + (IsDisplayFormat(native) ? 0 : pixels * 4);
 }
 
-void PickLargest(QImageReader& reader, QBuffer& buffer, const char* format)
-{
+void PickLargest(QImageReader& reader, QBuffer& buffer, const char* format) {
     const int count = std::min(reader.imageCount(), kMaxIcoEntries);
     int best = -1;
     qint64 bestPixels = 0;
     for (int i = 0; i < count; ++i) {
-        if (!reader.jumpToImage(i))
-            break;
+        if (!reader.jumpToImage(i)) break;
         const QSize s = reader.size();
         const qint64 pixels = s.isValid() ? qint64(s.width()) * s.height() : 0;
         if (pixels > bestPixels) {
@@ -86,27 +81,26 @@ void PickLargest(QImageReader& reader, QBuffer& buffer, const char* format)
         throw Error(QStringLiteral("Cannot decode the %1 picture").arg(Name(format)));
 }
 
-} // namespace
+}  // namespace
 
 Decoded ReadWithQt(const QByteArray& data, const char* format, bool largest,
-                   const DecodeRequest& request)
-{
+                   const DecodeRequest& request) {
     QByteArray bytes = data;  // shares, does not copy
     TimedBuffer buffer(&bytes, Deadline::For(request));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     SetLimit(reader, request);
-    if (largest)
-        PickLargest(reader, buffer, format);
+    if (largest) PickLargest(reader, buffer, format);
 
     const QSize claimed = reader.size();
     const QImage::Format native = reader.imageFormat();
-    if (claimed.isValid()
-        && (Cost(data.size(), claimed, native) > request.maxBytes
-            || qint64(claimed.width()) * claimed.height() > request.maxSourcePixels))
+    if (claimed.isValid() && (Cost(data.size(), claimed, native) > request.maxBytes ||
+                              qint64(claimed.width()) * claimed.height() > request.maxSourcePixels))
         throw Error(QStringLiteral("The %1 picture is too large (%2 x %3)")
-                        .arg(Name(format)).arg(claimed.width()).arg(claimed.height()));
+                        .arg(Name(format))
+                        .arg(claimed.width())
+                        .arg(claimed.height()));
 
     // Qt's readers leave the rows that a truncated file does not hold as
     // they found them. Given a picture of the right size and format to read
@@ -136,14 +130,12 @@ Decoded ReadWithQt(const QByteArray& data, const char* format, bool largest,
 
 // Windows bitmaps through Qt's reader, with the allocation limit set to the
 // project's own bound instead of Qt's default of 128 MB.
-Decoded DecodeBmpData(const QByteArray& data, const DecodeRequest& request)
-{
+Decoded DecodeBmpData(const QByteArray& data, const DecodeRequest& request) {
     return ReadWithQt(data, "bmp", false, request);
 }
 
-Decoded DecodeBmp(const QString& path, const DecodeRequest& request)
-{
+Decoded DecodeBmp(const QString& path, const DecodeRequest& request) {
     return DecodeBmpData(ReadPictureFile(path), request);
 }
 
-} // namespace platform::pictures
+}  // namespace platform::pictures

@@ -20,4 +20,4 @@ Decoded DecodeBmp(const QString& path, const DecodeRequest& request);
 // The same over bytes already in memory.
 Decoded DecodeBmpData(const QByteArray& data, const DecodeRequest& request);
 
-} // namespace platform::pictures
+}  // namespace platform::pictures
