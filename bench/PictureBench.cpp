@@ -91,6 +91,8 @@ struct DeskScreen {
     QWidget window;
     platform::PictureView* view;
     platform::TextLabel* label;
+    DeskScreen(const DeskScreen&) = delete;  // one window, its children its own
+    DeskScreen& operator=(const DeskScreen&) = delete;
     DeskScreen() {
         window.resize(kClient);
         QPalette palette = window.palette();
@@ -133,8 +135,9 @@ QImage AlignedSurface(QRgb fill) {
     const qsizetype bytes = qsizetype(kClient.width()) * kClient.height() * 4;
     void* buffer = std::aligned_alloc(4096, size_t(bytes));
     QImage s(
-        static_cast<uchar*>(buffer), kClient.width(), kClient.height(), kClient.width() * 4,
-        QImage::Format_RGB32, [](void* p) { std::free(p); }, buffer);
+        static_cast<uchar*>(buffer), kClient.width(), kClient.height(),
+        qsizetype(kClient.width()) * 4, QImage::Format_RGB32, [](void* p) { std::free(p); },
+        buffer);
     s.fill(fill);
     return s;
 }
@@ -165,7 +168,7 @@ void BM_Cold(benchmark::State& state, const QString* path) {
 QImage NaiveLoad(const QString& path) {
     QImageReader reader(path);
     reader.setAllocationLimit(1024);
-    const QImage full = reader.read();
+    QImage full = reader.read();
     if (full.isNull()) qFatal("naive load failed: %s", qPrintable(reader.errorString()));
     return full;
 }

@@ -138,7 +138,7 @@ const BadFile kBadFiles[] = {
     {"pngZipBombText", "ztxtbomb.png",
      [] {
          return pm::PngFromChunks(
-             100, 100, pm::DeflatedZeros(100 * 301),
+             100, 100, pm::DeflatedZeros(qint64(100) * 301),
              {{"zTXt", QByteArray("Comment\0\0", 9) + pm::DeflatedZeros(256LL << 20)}});
      },
      Outcome::Either},

@@ -171,7 +171,7 @@ TEST(Jpeg, TheCoefficientsOfAProgressivePictureCountInTheBound) {
     request.maxDisplay = QSize(32, 32);
     ASSERT_EQ(pp::DecodeJpegData(jpeg, request).image.size(), QSize(32, 32));
     // The output would fit, the coefficients of the whole frame do not.
-    request.maxBytes = 256 * 256 * 2;
+    request.maxBytes = qint64(256) * 256 * 2;
     EXPECT_THROW(pp::DecodeJpegData(jpeg, request), platform::Error);
     EXPECT_NO_THROW(pp::DecodeJpegData(pm::Jpeg(pm::Quadrants({256, 256})), request));
 }

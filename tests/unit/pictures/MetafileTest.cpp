@@ -182,8 +182,7 @@ std::string OnePixelReply(QSize size) {
 }
 
 QString WriteScript(TestFiles& files, const std::string& body) {
-    const QString helper =
-        files.write("helper.sh", QByteArray("#!/bin/sh\n") + body.c_str() + "\n");
+    QString helper = files.write("helper.sh", QByteArray("#!/bin/sh\n") + body.c_str() + "\n");
     QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return helper;
 }
@@ -465,7 +464,8 @@ QByteArray MillionsOfRecords() {
     const int eof = int(small.size()) - 20;  // EMR_EOF is the last record
     QByteArray rectangle(24, '\0');
     const quint32 words[6] = {43, 24, 10, 10, 150, 150};  // EMR_RECTANGLE
-    for (int i = 0; i < 6; ++i) qToLittleEndian<quint32>(words[i], rectangle.data() + 4 * i);
+    for (int i = 0; i < 6; ++i)
+        qToLittleEndian<quint32>(words[i], rectangle.data() + qsizetype(4) * i);
     QByteArray emf = small.left(eof);
     emf.reserve(small.size() + qsizetype(kRecords) * rectangle.size());
     for (int i = 0; i < kRecords; ++i) emf += rectangle;
@@ -488,9 +488,11 @@ TEST_F(MetafileDecode, MillionsOfRecordsStopAtTheBudget) {
 QByteArray HugeFrameWmf() {
     QByteArray wmf = pm::Wmf({100, 100}, Qt::white, Qt::red, true);
     const qint16 bounds[4] = {-32768, -32768, 32767, 32767};  // left, top, right, bottom
-    for (int i = 0; i < 4; ++i) qToLittleEndian<qint16>(bounds[i], wmf.data() + 6 + 2 * i);
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian<qint16>(bounds[i], wmf.data() + 6 + qsizetype(2) * i);
     quint16 sum = 0;
-    for (int i = 0; i < 10; ++i) sum ^= qFromLittleEndian<quint16>(wmf.constData() + 2 * i);
+    for (int i = 0; i < 10; ++i)
+        sum ^= qFromLittleEndian<quint16>(wmf.constData() + qsizetype(2) * i);
     qToLittleEndian<quint16>(sum, wmf.data() + 20);
     return wmf;
 }

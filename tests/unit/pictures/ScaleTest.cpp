@@ -102,7 +102,7 @@ TEST(BoxReducer, AveragesBlocksAndPartialEdges) {
     pp::BoxReducer reducer(3, 3, 2, false);
     for (int y = 0; y < 3; ++y) {
         uchar row[12];
-        for (int x = 0; x < 3; ++x) {
+        for (qsizetype x = 0; x < 3; ++x) {
             row[4 * x] = v[y][x];  // red
             row[4 * x + 1] = uchar(255 - v[y][x]);
             row[4 * x + 2] = 0;

@@ -17,7 +17,7 @@ inline std::ostream& operator<<(std::ostream& os, QSize s) {
 class TestFiles {
 public:
     QString write(const QString& name, const QByteArray& data) {
-        const QString path = dir_.filePath(name);
+        QString path = dir_.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);

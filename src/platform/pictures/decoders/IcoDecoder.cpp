@@ -33,7 +33,7 @@ Entry LargestEntry(const QByteArray& data) {
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     const int count = std::min<int>(qFromLittleEndian<quint16>(bytes + 4), kMaxIcoEntries);
     for (int i = 0; i < count && 6 + 16 * (i + 1) <= data.size(); ++i) {
-        const uchar* d = bytes + 6 + 16 * i;
+        const uchar* d = bytes + 6 + qsizetype(16) * i;
         const quint32 size = qFromLittleEndian<quint32>(d + 8);
         const quint32 offset = qFromLittleEndian<quint32>(d + 12);
         if (offset >= quint32(data.size()) || size > quint32(data.size()) - offset || size < 24)

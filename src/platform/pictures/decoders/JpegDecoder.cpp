@@ -40,7 +40,7 @@ struct ErrorManager {
 // below: libjpeg-turbo takes its fast Huffman path only while several
 // kilobytes are buffered, which its own 4 KB stdio source seldom has; and
 // the whole file is never held.
-constexpr size_t kReadChunk = 256 * 1024;
+constexpr size_t kReadChunk = size_t(256) * 1024;
 
 // libjpeg's source over an open file, refilled kReadChunk bytes at a time.
 struct FileSource {

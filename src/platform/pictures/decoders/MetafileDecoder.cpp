@@ -151,7 +151,7 @@ QString MetafileHelperPath() {
 
 QString MetafileHelperFor(const QString& programFolder) {
     const QDir programs(programFolder);
-    const QString beside = programs.filePath(QLatin1String(kMetafileHelperName));
+    QString beside = programs.filePath(QLatin1String(kMetafileHelperName));
     if (QFileInfo(beside).isExecutable()) return beside;
     return QDir::cleanPath(programs.filePath(QLatin1String(VELLAMORA_HELPER_FROM_BIN "/") +
                                              QLatin1String(kMetafileHelperName)));

@@ -17,7 +17,7 @@ struct Header {
 
 bool ReadHeader(const char* data, qsizetype length, Header* out) {
     if (length < kReplyHeaderBytes || std::memcmp(data, kReplyMagic, 4) != 0) return false;
-    auto at = [&](int i) { return qFromLittleEndian<quint32>(data + 4 + 4 * i); };
+    auto at = [&](int i) { return qFromLittleEndian<quint32>(data + 4 + qsizetype(4) * i); };
     for (int i = 0; i < 4; ++i)
         if (at(i) < 1 || at(i) > quint32(kMaxSide)) return false;
     out->size = QSize(int(at(0)), int(at(1)));
@@ -52,7 +52,7 @@ QByteArray ReplyHeader(QSize size, QSize image) {
     std::memcpy(h.data(), kReplyMagic, 4);
     const quint32 v[4] = {quint32(size.width()), quint32(size.height()), quint32(image.width()),
                           quint32(image.height())};
-    for (int i = 0; i < 4; ++i) qToLittleEndian<quint32>(v[i], h.data() + 4 + 4 * i);
+    for (int i = 0; i < 4; ++i) qToLittleEndian<quint32>(v[i], h.data() + 4 + qsizetype(4) * i);
     return h;
 }
 

@@ -221,6 +221,8 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request) {
     BoxReducer reducer(size.width(), size.height(), k, job->alpha);
     std::vector<uchar> row(size_t(size.width()) * 4);
     job->row = row.data();
+    // cppcheck-suppress autoVariables ; the job is read only inside this call, while the reducer
+    // lives
     job->reducer = &reducer;
     if (!ReadRows(job) && (job->rowsDone == 0 || job->timedOut)) Fail(*job);
     result.image = reducer.take();
@@ -250,7 +252,7 @@ Decoded DecodePng(const QString& path, const DecodeRequest& request) {
         std::fopen(QFile::encodeName(path).constData(), "rb"), std::fclose);
     if (!file) throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
     // libpng asks for a few kilobytes at a time: read ahead in larger steps.
-    std::setvbuf(file.get(), nullptr, _IOFBF, 256 * 1024);
+    std::setvbuf(file.get(), nullptr, _IOFBF, size_t(256) * 1024);
     const auto job = std::make_unique<Job>();  // all zero, as above
     job->file = file.get();
     return DecodeRows(job.get(), request);
