@@ -190,7 +190,12 @@ TEST_F(SharpAtAnyScale, TheNotificationIconIsSharpAtTheSizesPanelsAskFor) {
         const double shown = Mismatch(image(icon, logical), sharp, {0, 0});
         EXPECT_LE(shown, kTolerance);
         if (device.width() > 64) {  // else the 64 px bitmap is scaled down, which keeps it sharp
-            EXPECT_LT(shown, Mismatch(image(bitmap, logical), sharp, {0, 0}) / 2);
+            // An icon never enlarges its pixmap: the bitmap, as a panel would
+            // show it, is scaled up to the device size.
+            const QImage blurry =
+                image(bitmap, logical)
+                    .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            EXPECT_LT(shown, Mismatch(blurry, sharp, {0, 0}) / 2);
         }
     }
 }
