@@ -21,9 +21,6 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace platform::pictures {
 
 namespace {
@@ -320,15 +317,7 @@ Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request) {
 
 Decoded DecodeJpeg(const QString& path, const DecodeRequest& request) {
     if (IsResourcePath(path)) return DecodeJpegData(ReadPictureFile(path), request);
-    // Read as decoding goes: the compressed file is never held whole.
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() == 0)
-        throw Error(QStringLiteral("The picture file %1 is empty").arg(path));
-    if (info.size() > kMaxFileBytes)
-        throw Error(QStringLiteral("The picture file %1 is too large").arg(path));
-    std::unique_ptr<FILE, int (*)(FILE*)> file(
-        std::fopen(QFile::encodeName(path).constData(), "rb"), std::fclose);
-    if (!file) throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
+    const PictureFile file = OpenPictureFile(path);
     const std::unique_ptr<JOCTET[]> buffer(new JOCTET[kReadChunk]);
     const auto job = std::make_unique<Job>();  // all zero, as above
     job->fileSource.file = file.get();

@@ -18,9 +18,6 @@
 
 #include <png.h>
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -242,15 +239,7 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request) {
 
 Decoded DecodePng(const QString& path, const DecodeRequest& request) {
     if (IsResourcePath(path)) return DecodePngData(ReadPictureFile(path), request);
-    // Read as decoding goes: the compressed file is never held whole.
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() == 0)
-        throw Error(QStringLiteral("The picture file %1 is empty").arg(path));
-    if (info.size() > kMaxFileBytes)
-        throw Error(QStringLiteral("The picture file %1 is too large").arg(path));
-    std::unique_ptr<FILE, int (*)(FILE*)> file(
-        std::fopen(QFile::encodeName(path).constData(), "rb"), std::fclose);
-    if (!file) throw Error(QStringLiteral("Cannot open the picture file %1").arg(path));
+    const PictureFile file = OpenPictureFile(path);
     // libpng asks for a few kilobytes at a time: read ahead in larger steps.
     std::setvbuf(file.get(), nullptr, _IOFBF, size_t(256) * 1024);
     const auto job = std::make_unique<Job>();  // all zero, as above
