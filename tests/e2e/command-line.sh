@@ -17,13 +17,11 @@ entry_y() { echo $((41 + 13 * $1)); }
 
 # compose_shows COLOUR: "Crea Desk Screen" shows a picture of that colour.
 compose_shows() {
-    local desk shot x y
+    local desk
     click_at "$designer" 220 332
     desk=$(wait_window '^Desk$') || return 1
     sleep 1
-    shot=$(screenshot "compose-$1")
-    read -r x y _ _ < <(client_geometry "$desk")
-    [ "$(pixel "$shot" $((x + 5)) $((y + 5)))" = "$1" ]
+    corner_is "$desk" "$1" "compose-$1"
 }
 run() {  # run NAME ARGUMENTS...: starts the program, settings naming rosso.png
     E2E_PROGRAM_ARGS=("${@:2}")

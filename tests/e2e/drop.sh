@@ -39,12 +39,9 @@ drag() {
     xdotool windowkill "$source" 2>/dev/null || true
 }
 compose_shows() {  # compose_shows COLOUR: the desk screen's picture
-    local shot x y
     desk=$(wait_window '^Desk$' 10) || return 1
     sleep 1
-    shot=$(screenshot "desk-$1")
-    read -r x y _ _ < <(client_geometry "$desk")
-    [ "$(pixel "$shot" $((x + 5)) $((y + 5)))" = "$1" ]
+    corner_is "$desk" "$1" "desk-$1"
 }
 
 drag "$files/verde.png" "$designer" 200 68     # onto the picture path box

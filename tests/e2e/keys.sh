@@ -42,12 +42,7 @@ check "the program keeps running" program_running
 
 # "Immagini": a click on the first entry composes it; Escape; then Down moves
 # to the second without composing, and Enter composes it.
-picture_is() {
-    local shot x y
-    shot=$(screenshot "gallery-$1")
-    read -r x y _ _ < <(client_geometry "$desk")
-    [ "$(pixel "$shot" $((x + 5)) $((y + 5)))" = "$1" ]
-}
+picture_is() { corner_is "$desk" "$1" "gallery-$1"; }
 xdotool windowactivate --sync "$designer" 2>/dev/null || true
 click_at "$designer" 565 20      # the "Immagini" tab
 sleep 0.5

@@ -88,6 +88,27 @@ start_program() {
     E2E_PIDS+=($E2E_PROGRAM_PID)
 }
 
+# The notification icon under icewm: the program's visible window of the
+# notification area's size.
+tray_icon() {
+    local w width height
+    for w in $(xdotool search --classname '^vellamora$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = vellamora ] || continue
+        xwininfo -id "$w" 2>/dev/null | grep -q IsViewable || continue
+        read -r _ _ width height < <(client_geometry "$w")
+        [ "$width" -le 64 ] && [ "$height" -le 64 ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+
+# "Esci" in the desk screen's menu; the program must end.
+esci_from() {  # esci_from DESK-WINDOW
+    click_at "$1" 600 600 3
+    sleep 0.3
+    xdotool key Up Return
+    wait_for 10 bash -c "! kill -0 $E2E_PROGRAM_PID" || fail "the program did not end"
+}
+
 program_running() { kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; }
 
 # The id of the visible window whose title matches the pattern.
@@ -133,6 +154,15 @@ screenshot() {  # screenshot NAME → prints the file
 # The colour at X, Y of a picture, as "R,G,B" (0..255).
 pixel() {
     convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
+
+# Whether the window shows the colour at its client area's top-left corner
+# (where a picture at its own size starts), in a screenshot named NAME.
+corner_is() {  # corner_is WINDOW R,G,B NAME
+    local shot x y
+    shot=$(screenshot "$3")
+    read -r x y _ _ < <(client_geometry "$1")
+    [ "$(pixel "$shot" $((x + 5)) $((y + 5)))" = "$2" ]
 }
 
 # How many pixels of a region differ from a colour: ink_in FILE X Y W H R,G,B

@@ -98,16 +98,6 @@ designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
 sleep 0.5
 
 # "Lancio il programma...", from a left press on the notification icon.
-tray_icon() {
-    local w width height
-    for w in $(xdotool search --classname '^vellamora$' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = vellamora ] || continue
-        xwininfo -id "$w" 2>/dev/null | grep -q IsViewable || continue
-        read -r _ _ width height < <(client_geometry "$w")
-        [ "$width" -le 64 ] && [ "$height" -le 64 ] && { echo "$w"; return 0; }
-    done
-    return 1
-}
 wait_for 10 tray_icon || { fail "no notification icon"; finish; }
 icon=$(tray_icon)
 read -r _ _ iw ih < <(client_geometry "$icon")

@@ -47,12 +47,7 @@ expect() {
 }
 
 
-quit() {
-    click_at "$desk" 600 600 3
-    sleep 0.3
-    xdotool key Up Return
-    wait_for 10 bash -c "! kill -0 $E2E_PROGRAM_PID" || fail "the program did not end"
-}
+quit() { esci_from "$desk"; }
 
 start_desktop 1280x1024
 

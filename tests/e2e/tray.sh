@@ -24,17 +24,6 @@ export E2E_OPENED="$E2E_WORK/opened"
 export PATH="$opener:$PATH"
 start_program "$folder" $'[ini]\r\ndesktop='"$picture"$'\r\n'
 
-# The icon is the program's visible window of the notification area's size.
-tray_icon() {
-    local w
-    for w in $(xdotool search --classname '^vellamora$' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = vellamora ] || continue
-        xwininfo -id "$w" 2>/dev/null | grep -q IsViewable || continue
-        read -r _ _ width height < <(client_geometry "$w")
-        [ "$width" -le 64 ] && [ "$height" -le 64 ] && { echo "$w"; return 0; }
-    done
-    return 1
-}
 # The program's other unnamed windows: its popup menus (three items high)
 # and its tooltips (one line high).
 popups() {
