@@ -29,11 +29,11 @@ struct DecodeRequest {
     // The part of the upright picture that shows, in its own pixels, when it
     // is shown at its own size: only that part need be decoded (at full
     // resolution; maxDisplay is then empty). Empty: all of it.
-    QRect region;
+    QRect region = QRect();
     // Where the picture will be drawn. When set, maxDisplay and region are
     // worked out from it and the picture's size (Resolve) as soon as the
     // decoder knows that size.
-    std::optional<Placement> placement;
+    std::optional<Placement> placement = std::nullopt;
     // Only the picture's size is wanted: a decoder that reads it from the
     // header returns it with no pixels (the others decode as asked).
     bool sizeOnly = false;
@@ -55,7 +55,7 @@ struct Decoded {
     QSize size;
     // The part of the upright picture that image holds, in the picture's own
     // pixels. Empty: all of it (the usual case).
-    QRect part;
+    QRect part = QRect();
     bool isNull() const { return image.isNull(); }
     // part, or the whole picture when part is empty.
     QRect Part() const { return part.isEmpty() ? QRect(QPoint(0, 0), size) : part; }
