@@ -71,7 +71,15 @@ void TForm1::FormCreate() {
     Shell_NotifyIconA(NIM_ADD, &DatiTray);
     const QString settings = platform::FindSettingsFile(QCoreApplication::applicationFilePath());
     Edit1->setText(LeggiIni(settings, "ini", "desktop"));
+    // The default picture is the likely first composition: decoded while the
+    // credits are read.
+    DecodeAhead({Edit1->text()});
     MostraCrediti();
+}
+
+void TForm1::DecodeAhead(const QStringList& paths) {
+    if (!CheckBox4->isChecked()) return;
+    platform::PictureView::DecodeAhead(paths, CheckBox1->isChecked(), CheckBox2->isChecked(), this);
 }
 
 void TForm1::FormDestroy() { Shell_NotifyIconA(NIM_DELETE, &DatiTray); }
@@ -154,6 +162,7 @@ void TForm1::FileListBox2Click() {
     platform::Silently([this] {
         Edit1->setText(FileListBox2->FileName());
         CreaDeskScreen();
+        DecodeAhead(FileListBox2->NeighbourFileNames());
     });
 }
 

@@ -55,6 +55,9 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    // Decodes pictures likely to be composed next, in the background, as the
+    // choices stand now.
+    void DecodeAhead(const QStringList& paths);
 };
 
 extern TForm1* Form1;

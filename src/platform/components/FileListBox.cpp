@@ -182,4 +182,14 @@ QString FileListBox::FileName() const {
     return index < 0 ? QString() : JoinFolder(directory_, Items().at(index));
 }
 
+QStringList FileListBox::NeighbourFileNames() const {
+    const int index = ItemIndex();
+    const QStringList items = Items();
+    QStringList neighbours;
+    if (index < 0) return neighbours;
+    for (const int i : {index - 1, index + 1})
+        if (i >= 0 && i < items.size()) neighbours << JoinFolder(directory_, items.at(i));
+    return neighbours;
+}
+
 }  // namespace platform

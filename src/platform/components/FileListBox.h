@@ -49,6 +49,9 @@ public:
     void SetItemIndex(int index);
     // The selected entry's full path, or the empty string when none is selected.
     QString FileName() const;
+    // The full paths of the entries just above and below the selected one
+    // (those there are), the ones a user is likely to pick next.
+    QStringList NeighbourFileNames() const;
 
 protected:
     bool event(QEvent* event) override;

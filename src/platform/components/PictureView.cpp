@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 namespace platform {
 
@@ -24,20 +25,61 @@ void PictureView::SetPicture(const Picture& picture) {
     source_.clear();
     versionsOf_.clear();
     scaled_ = QImage();
-    askedFor_ = QSize();
+    decodedFor_ = pictures::DecodeRequest();
+    askedFor_.reset();
     update();
 }
 
+const Picture& PictureView::GetPicture() {
+    Prepare();
+    return picture_;
+}
+
+namespace {
+
+// The largest client area the view can have on its screen: a desk screen is
+// maximised there, and decoding for it once spares decoding again when the
+// window manager has answered.
+QSize AmpleClient(const QWidget& view) {
+    return view.screen() ? view.size().expandedTo(view.screen()->size()) : view.size();
+}
+
+}  // namespace
+
+pictures::DecodeRequest PictureView::RequestFor(const QSize& client) const {
+    pictures::DecodeRequest request;
+    request.placement = pictures::Placement{client, stretch_, proportional_, devicePixelRatioF()};
+    return request;
+}
+
 void PictureView::LoadFromFile(const QString& path) {
-    // Decoded for the largest size it can take here, the whole screen; if it
-    // is later shown larger (at its own size, flags off), it is decoded again.
-    SetPicture(LoadPicture(path, screen() ? screen()->size() * devicePixelRatioF() : QSize()));
+    pictures::DecodeRequest need = RequestFor(size());
+    need.sizeOnly = true;
+    pictures::DecodeRequest decodedFor;
+    const Picture loaded = LoadPicture(path, need, RequestFor(AmpleClient(*this)), &decodedFor);
+    SetPicture(loaded);
     source_ = path;
+    decodedFor_ = decodedFor;
+    // The flags are set once this returns: decode then, before the window
+    // manager has even shown the window.
+    if (loaded.isNull()) QTimer::singleShot(0, this, [this] { Prepare(); });
+}
+
+void PictureView::DecodeAhead(const QStringList& paths, bool stretch, bool proportional,
+                              const QWidget* beside) {
+    const QScreen* screen = beside ? beside->screen() : nullptr;
+    if (!screen) return;
+    pictures::DecodeRequest request;
+    request.placement =
+        pictures::Placement{screen->size(), stretch, proportional, screen->devicePixelRatio()};
+    platform::DecodeAhead(paths, request);
 }
 
 void PictureView::setPictureFile(const QString& path) {
     pictureFile_ = path;
-    if (!Silently([&] { LoadFromFile(path); })) return SetPicture(Picture());
+    Picture own;
+    if (!Silently([&] { own = LoadPicture(path); })) return SetPicture(Picture());
+    SetPicture(own);
     versionsOf_ = path;
     ownPixels_ = picture_.image;
     versionScale_ = 1;
@@ -59,28 +101,26 @@ QRect PictureView::TargetRect() const {
                                             proportional_));
 }
 
-void PictureView::EnsureResolution(const QSize& deviceSize) {
-    if (!versionsOf_.isEmpty()) return ShowVersionFor(deviceSize);
-    // A picture decoded at a reduced scale that must now show larger than
-    // that scale is decoded again for the new size (never above its own).
+void PictureView::Prepare() {
+    if (source_.isEmpty() || !versionsOf_.isEmpty()) return;
+    const pictures::DecodeRequest need = pictures::Resolve(RequestFor(size()), picture_.size);
+    if (!picture_.isNull() && pictures::Covers(decodedFor_, need)) return;
     // The decoders keep within their bounds by decoding smaller than asked
-    // where they must, so what comes back for a size is all there is: it is
-    // asked for once.
-    const QSize have = picture_.image.size();
-    if (source_.isEmpty() || have == picture_.size) return;
-    if (deviceSize.width() <= have.width() && deviceSize.height() <= have.height()) return;
-    if (deviceSize.width() <= askedFor_.width() && deviceSize.height() <= askedFor_.height())
-        return;
-    askedFor_ = deviceSize.expandedTo(askedFor_);
+    // where they must, and a file that failed fails again: what came back
+    // for a request is all there is, so it is asked for once.
+    if (askedFor_ && pictures::Covers(*askedFor_, need)) return;
+    const pictures::DecodeRequest ample = RequestFor(AmpleClient(*this));
+    askedFor_ = pictures::Resolve(ample, picture_.size);
     try {
-        Picture sharper = LoadPicture(source_, deviceSize.expandedTo(have));
-        if (!sharper.isNull() && sharper.size == picture_.size &&
-            sharper.image.width() > have.width()) {
-            picture_ = sharper;
-            scaled_ = QImage();
-        }
+        pictures::DecodeRequest decodedFor;
+        Picture decoded = LoadPicture(source_, RequestFor(size()), ample, &decodedFor);
+        if (decoded.isNull() || decoded.size != picture_.size) return;  // the file changed
+        picture_ = std::move(decoded);
+        decodedFor_ = decodedFor;
+        scaled_ = QImage();
     } catch (...) {
-        // Inside a paint nothing may escape: keep showing the picture as it is.
+        // Called from a paint, where nothing may escape: the view keeps what
+        // it shows (nothing, for a picture that never decoded).
     }
 }
 
@@ -118,27 +158,39 @@ void PictureView::ShowVersionFor(const QSize& deviceSize) {
 
 namespace {
 
-// The part `part` of the picture `image` shown at `deviceSize`. Only that
-// part is ever made: a picture at its own size may claim far more than the
-// screen, and only what the view shows needs pixels.
-QImage ScaledPart(const QImage& image, const QSize& deviceSize, const QRect& part) {
-    if (part == QRect(QPoint(0, 0), deviceSize)) {
+// The part `part` (device pixels) of the picture shown at `deviceSize`. Only
+// that part is ever made: a picture at its own size may claim far more than
+// the screen, and only what the view shows needs pixels. The picture's image
+// may hold only a part of it (Picture::part), decoded at some scale.
+QImage ScaledPart(const Picture& picture, const QSize& deviceSize, const QRect& part) {
+    const QImage& image = picture.image;
+    const QRect held = picture.Part();
+    if (held.isEmpty() || deviceSize.isEmpty()) return QImage();
+    const bool whole = held.size() == picture.size;
+    if (whole && part == QRect(QPoint(0, 0), deviceSize)) {
         // All of it shows: Qt's area-averaging smooth scale, once per size.
         return image.size() == deviceSize
                    ? image
                    : image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    if (image.size() == deviceSize) return image.copy(part);
+    // The part, in the image's pixels.
+    const qreal fx =
+        qreal(image.width()) / held.width() * picture.size.width() / deviceSize.width();
+    const qreal fy =
+        qreal(image.height()) / held.height() * picture.size.height() / deviceSize.height();
+    const qreal ix = qreal(image.width()) / held.width();
+    const qreal iy = qreal(image.height()) / held.height();
+    const QRectF source(part.x() * fx - held.x() * ix, part.y() * fy - held.y() * iy,
+                        part.width() * fx, part.height() * fy);
+    if (source == QRectF(QRect(source.toRect())) && source.size() == QSizeF(part.size()))
+        return source.toRect() == image.rect() ? image : image.copy(source.toRect());
     QImage out(part.size(), image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                     : QImage::Format_RGB32);
     if (out.isNull()) return out;
     out.fill(Qt::transparent);
-    const qreal sx = qreal(image.width()) / deviceSize.width();
-    const qreal sy = qreal(image.height()) / deviceSize.height();
     QPainter painter(&out);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(part.size())), image,
-                      QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy));
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(part.size())), image, source);
     return out;
 }
 
@@ -148,8 +200,8 @@ const QImage& PictureView::ScaledFor(const QSize& deviceSize, const QRect& part)
     // Scaling costs far more than a blit: done once per size and part, so a
     // repaint is a blit.
     if (scaled_.isNull() || scaledFor_ != deviceSize || scaledPart_ != part) {
-        EnsureResolution(deviceSize);
-        scaled_ = ScaledPart(picture_.image, deviceSize, part);
+        if (!versionsOf_.isEmpty()) ShowVersionFor(deviceSize);
+        scaled_ = ScaledPart(picture_, deviceSize, part);
         scaledFor_ = deviceSize;
         scaledPart_ = part;
     }
@@ -157,6 +209,7 @@ const QImage& PictureView::ScaledFor(const QSize& deviceSize, const QRect& part)
 }
 
 void PictureView::paintEvent(QPaintEvent* event) {
+    Prepare();
     QPainter painter(this);
     const QRect target = picture_.isNull() ? QRect() : TargetRect();
     const QRect visible = target & rect();

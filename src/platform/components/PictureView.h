@@ -1,11 +1,17 @@
 #pragma once
 // The picture view: draws its picture into the rectangle that the placement
 // rule gives for its current size, from a copy of the part that shows,
-// scaled once per size.
+// scaled once per size. A picture loaded from a file is decoded when the
+// view knows how it will be placed (its flags are set after the load): right
+// after the load has returned to the event loop, or at the first paint or
+// GetPicture(), whichever comes first, for the largest size the view can
+// take on its screen, and only for the part of it that can show.
 
 #include "platform/pictures/PictureLoader.h"
 
 #include <QWidget>
+
+#include <optional>
 
 namespace platform {
 
@@ -19,8 +25,18 @@ public:
     explicit PictureView(QWidget* parent = nullptr);
 
     void SetPicture(const Picture& picture);
-    const Picture& GetPicture() const { return picture_; }
-    void LoadFromFile(const QString& path);  // throws platform::Error
+    // The picture, decoded first if the view has not decoded it yet.
+    const Picture& GetPicture();
+    // Reads the picture's size (or, where its format cannot tell the size
+    // without decoding, decodes it); throws platform::Error when the file is
+    // not a picture. Its pixels are decoded once the placement is known.
+    void LoadFromFile(const QString& path);
+
+    // Decodes the pictures in the background for a desk screen maximised on
+    // the screen of `beside`, with these flags, so that composing one of
+    // them next shows at once.
+    static void DecodeAhead(const QStringList& paths, bool stretch, bool proportional,
+                            const QWidget* beside);
     QString pictureFile() const { return pictureFile_; }
     // Set from a window's description: a picture that cannot be loaded
     // leaves the view empty instead of ending the window's construction.
@@ -44,17 +60,21 @@ protected:
 private:
     // The part `part` (device pixels) of the picture shown at deviceSize.
     const QImage& ScaledFor(const QSize& deviceSize, const QRect& part);
-    void EnsureResolution(const QSize& deviceSize);
+    // Decodes the picture's file for what the view now needs, unless what it
+    // holds (or what it asked for last time) covers that already.
+    void Prepare();
+    pictures::DecodeRequest RequestFor(const QSize& client) const;
     void ShowVersionFor(const QSize& deviceSize);
 
     Picture picture_;
     QString source_;  // the file the picture came from, to decode it again larger
+    pictures::DecodeRequest decodedFor_;               // resolved, for the picture held
+    std::optional<pictures::DecodeRequest> askedFor_;  // resolved, the last decode asked for
     bool stretch_ = false;
     bool proportional_ = false;
     QImage scaled_;     // the part that shows, ready to blit
     QSize scaledFor_;   // the device size scaled_ was made for
     QRect scaledPart_;  // and the part of it
-    QSize askedFor_;    // the largest size already decoded again for
     QString pictureFile_;
     // A picture set from a window's description, and its own pixels, while
     // it shows: sharper versions of it may lie beside it.

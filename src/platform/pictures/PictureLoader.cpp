@@ -8,6 +8,14 @@
 #include "platform/pictures/decoders/QtReader.h"
 
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <algorithm>
+#include <deque>
+#include <optional>
 
 namespace platform {
 
@@ -36,16 +44,86 @@ Decoder DecoderOf(const QString& path) {
 
 bool HasSize(const QSize& s) { return s.isValid() && !s.isEmpty(); }
 
-// The last picture loaded, kept for a composition of the same file.
-struct LastPicture {
+// The photographs' decoders run on any thread (each decode has its own
+// state); the metafile helper's launcher and the icon reader stay on the
+// interface thread.
+bool DecodesAhead(const QString& path) {
+    const QString e = PictureExtension(path).toLower();
+    return e == "jpg" || e == "jpeg" || e == "png" || e == "bmp";
+}
+
+FileStamp StampOf(const QFileInfo& info) {
+    return {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+// A picture kept for a later load of the same file.
+struct Kept {
     FileStamp stamp;
-    QSize decodedFor;
+    pictures::DecodeRequest decodedFor;  // resolved
     Picture picture;
 };
 
-LastPicture& Last() {
-    static LastPicture last;
-    return last;
+// What the pictures kept beside the newest may hold together.
+constexpr qint64 kMaxKeptBytes = pictures::kMaxDecodedBytes / 2;
+
+qint64 BytesOf(const Picture& p) { return p.image.sizeInBytes(); }
+
+// The pictures kept, the latest first, and the files being decoded ahead.
+// Shared with the decoding thread, so everything is under the mutex. Never
+// destroyed: a decode ahead may still be running while the process ends.
+struct Store {
+    QMutex mutex;
+    QWaitCondition decodeEnded;
+    std::deque<Kept> kept;
+    QSet<QString> decodingAhead;  // absolute paths
+    QThreadPool pool;
+
+    Store() { pool.setMaxThreadCount(1); }
+
+    // The kept picture of this file that covers `need`, moved to the front.
+    const Kept* Find(const FileStamp& stamp, const pictures::DecodeRequest& need) {
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (!(it->stamp == stamp)) continue;
+            if (!pictures::Covers(it->decodedFor, pictures::Resolve(need, it->picture.size)))
+                continue;
+            std::rotate(kept.begin(), it, it + 1);
+            return &kept.front();
+        }
+        return nullptr;
+    }
+    const Kept* AnyOf(const FileStamp& stamp) const {
+        for (const Kept& k : kept)
+            if (k.stamp == stamp) return &k;
+        return nullptr;
+    }
+
+    // Keeps the picture first; older pictures of the same path go, and the
+    // oldest ones while there are too many or they hold too much: the newest
+    // is always kept.
+    void Keep(Kept entry) {
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const Kept& k) { return k.stamp.path == entry.stamp.path; }),
+                   kept.end());
+        kept.push_front(std::move(entry));
+        qint64 bytes = 0;
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            bytes += BytesOf(it->picture);
+            if (it != kept.begin() &&
+                (it - kept.begin() >= kKeptPictures || bytes > kMaxKeptBytes)) {
+                kept.erase(it, kept.end());
+                break;
+            }
+        }
+    }
+
+    void WaitWhileDecodingAhead(const QString& path, QMutexLocker<QMutex>& lock) {
+        while (decodingAhead.contains(path)) decodeEnded.wait(lock.mutex());
+    }
+};
+
+Store& TheStore() {
+    static Store* store = new Store;
+    return *store;
 }
 
 }  // namespace
@@ -68,26 +146,79 @@ bool CanReuse(const FileStamp& decoded, const QSize& decodedFor, const FileStamp
            wanted.height() <= decodedFor.height();
 }
 
-void ForgetLoadedPictures() { Last() = LastPicture{}; }
+void ForgetLoadedPictures() {
+    WaitForDecodesAhead();
+    Store& store = TheStore();
+    QMutexLocker lock(&store.mutex);
+    store.kept.clear();
+}
+
+void WaitForDecodesAhead() { TheStore().pool.waitForDone(); }
 
 Picture LoadPicture(const QString& path, const QSize& maxDisplay) {
+    pictures::DecodeRequest request;
+    request.maxDisplay = maxDisplay;
+    return LoadPicture(path, request, request);
+}
+
+Picture LoadPicture(const QString& path, const pictures::DecodeRequest& need,
+                    const pictures::DecodeRequest& ample, pictures::DecodeRequest* decodedFor) {
     const Decoder decode = DecoderOf(path);
     const QFileInfo info(path);
     if (!info.isFile()) throw Error(QString("Cannot open file \"%1\"").arg(path));
+    const FileStamp stamp = StampOf(info);
 
-    const FileStamp stamp{info.absoluteFilePath(), info.size(),
-                          info.lastModified().toMSecsSinceEpoch()};
-    LastPicture& last = Last();
-    if (CanReuse(last.stamp, last.decodedFor, stamp, maxDisplay)) return last.picture;
-
-    // The picture kept from last time goes first: one picture's decode has
-    // the memory bound to itself.
-    last = LastPicture{};
-    pictures::DecodeRequest request;
-    request.maxDisplay = maxDisplay;
+    Store& store = TheStore();
+    {
+        QMutexLocker lock(&store.mutex);
+        store.WaitWhileDecodingAhead(stamp.path, lock);
+        if (const Kept* k = store.Find(stamp, need)) {
+            if (decodedFor) *decodedFor = k->decodedFor;
+            return k->picture;
+        }
+        // Its size is known already: the decode that covers the need follows.
+        if (need.sizeOnly)
+            if (const Kept* k = store.AnyOf(stamp)) return Picture{QImage(), k->picture.size, {}};
+    }
+    pictures::DecodeRequest request = ample;
+    request.sizeOnly = need.sizeOnly;
     Picture picture = decode(path, request);
-    last = {stamp, maxDisplay, picture};
+    if (picture.isNull()) return picture;  // its size alone
+    const pictures::DecodeRequest resolved = pictures::Resolve(ample, picture.size);
+    if (decodedFor) *decodedFor = resolved;
+    QMutexLocker lock(&store.mutex);
+    store.Keep({stamp, resolved, picture});
     return picture;
+}
+
+void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& request) {
+    Store& store = TheStore();
+    for (const QString& path : paths) {
+        if (!DecodesAhead(path)) continue;
+        const QFileInfo info(path);
+        if (!info.isFile()) continue;
+        const FileStamp stamp = StampOf(info);
+        {
+            QMutexLocker lock(&store.mutex);
+            if (store.decodingAhead.contains(stamp.path) || store.Find(stamp, request)) continue;
+            store.decodingAhead.insert(stamp.path);
+        }
+        const Decoder decode = DecoderOf(path);
+        store.pool.start([&store, decode, path, stamp, request] {
+            std::optional<Kept> done;
+            try {
+                Picture picture = decode(path, request);
+                if (!picture.isNull())
+                    done = {stamp, pictures::Resolve(request, picture.size), std::move(picture)};
+            } catch (...) {
+                // Not kept: the load that needs it decodes it and says why.
+            }
+            QMutexLocker lock(&store.mutex);
+            if (done) store.Keep(std::move(*done));
+            store.decodingAhead.remove(stamp.path);
+            store.decodeEnded.wakeAll();
+        });
+    }
 }
 
 Picture DecodePicture(const QString& path, const pictures::DecodeRequest& request) {

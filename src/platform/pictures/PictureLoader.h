@@ -5,6 +5,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -23,11 +24,35 @@ bool IsPictureFileName(const QString& path);
 // time) reuses the picture decoded last time when that covers maxDisplay.
 Picture LoadPicture(const QString& path, const QSize& maxDisplay = QSize());
 
+// Loads the picture for what the request `need` asks (see DecodeRequest: a
+// placement, a target size, a region). A picture kept from before (the last
+// ones loaded, or decoded ahead) is reused when it covers the need for the
+// same unchanged file; otherwise the file is decoded for `ample`, a request at
+// least as large (the largest the view can take), so that a larger need
+// later does not decode again. `decodedFor`, when given, receives the
+// resolved request the returned picture was decoded for.
+// With need.sizeOnly, a format that can tell its size from the header gives
+// the size alone (no pixels); the others decode for `ample`.
+Picture LoadPicture(const QString& path, const pictures::DecodeRequest& need,
+                    const pictures::DecodeRequest& ample,
+                    pictures::DecodeRequest* decodedFor = nullptr);
+
+// Decodes the pictures in the background for `request`, one after the other,
+// and keeps them (at most kKeptPictures, the latest first) for a later
+// LoadPicture of the same files. Only photographs (JPEG, PNG, BMP) are
+// decoded ahead; a picture that fails is simply not kept. A load of a file
+// being decoded ahead waits for that decode instead of starting its own.
+void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& request);
+// Waits until every decode ahead has ended (tests and benchmarks).
+void WaitForDecodesAhead();
+inline constexpr int kKeptPictures = 3;
+
 // Decodes the picture with the decoder its extension picks, within the
 // request's bounds, every time (no reuse). Throws platform::Error.
 Picture DecodePicture(const QString& path, const pictures::DecodeRequest& request);
 
-// Drops the picture kept for reuse (the next load decodes again).
+// Drops the pictures kept for reuse (the next load decodes again); waits for
+// the decodes ahead to end first.
 void ForgetLoadedPictures();
 
 // What identifies a file's content for reuse.

@@ -11,6 +11,7 @@
 #include "platform/pictures/PictureLoader.h"
 #include "platform/pictures/decoders/MetafileDecoder.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -96,6 +97,71 @@ TEST(LoaderCache, AnotherFileIsDecoded) {
     EXPECT_EQ(platform::LoadPicture(b).image.pixel(0, 0), 0xff00ff00u);
 }
 
+// Replaces the file's bytes with as many bytes of nothing, its modification
+// time kept: only a picture kept from before can still show it.
+void SpoilKeepingStamp(const QString& path) {
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(int(info.size()), 'x'));
+    ASSERT_TRUE(f.flush());  // before the time is set, or the write would change it
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+platform::pictures::DecodeRequest Fitted() {
+    platform::pictures::DecodeRequest request;
+    request.placement = platform::pictures::Placement{{800, 600}, true, true, 1};
+    return request;
+}
+
+// Whether the file shows in red through a load for the fitted placement.
+bool LoadsRed(const QString& path) {
+    const platform::Picture p = platform::LoadPicture(path, Fitted(), Fitted());
+    return !p.isNull() && Near(p.image.pixel(5, 5), 0xffff0000, 12);
+}
+
+TEST(DecodeAhead, ThePicturesDecodedAheadServeTheNextLoadsAFailureIsNotKept) {
+    platform::ForgetLoadedPictures();
+    TestFiles files;
+    const QString jpg = files.write("a.jpg", pm::Jpeg(Filled(0xffff0000)));
+    const QString png = files.write("b.png", pm::Png(Filled(0xffff0000)));
+    const QString broken = files.write("c.jpg", "not a picture");
+    platform::DecodeAhead({jpg, png, broken}, Fitted());
+    platform::WaitForDecodesAhead();
+    SpoilKeepingStamp(jpg);
+    SpoilKeepingStamp(png);
+    EXPECT_TRUE(LoadsRed(jpg));
+    EXPECT_TRUE(LoadsRed(png));
+    EXPECT_THROW(platform::LoadPicture(broken, Fitted(), Fitted()), platform::Error);
+}
+
+TEST(DecodeAhead, AtMostThreePicturesAreKeptTheLatestFirst) {
+    platform::ForgetLoadedPictures();
+    TestFiles files;
+    QStringList paths;
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg"})
+        paths << files.write(name, pm::Jpeg(Filled(0xffff0000)));
+    platform::DecodeAhead(paths, Fitted());
+    platform::WaitForDecodesAhead();
+    for (const QString& path : paths) SpoilKeepingStamp(path);
+    EXPECT_TRUE(LoadsRed(paths[3]));
+    EXPECT_TRUE(LoadsRed(paths[2]));
+    EXPECT_TRUE(LoadsRed(paths[1]));
+    EXPECT_THROW(platform::LoadPicture(paths[0], Fitted(), Fitted()), platform::Error)
+        << "the first one decoded went when the fourth came";
+}
+
+TEST(DecodeAhead, APictureDecodedAheadForLessThanANeedIsDecodedAgain) {
+    platform::ForgetLoadedPictures();
+    TestFiles files;
+    const QString path = files.write("a.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
+    platform::DecodeAhead({path}, Fitted());
+    platform::WaitForDecodesAhead();
+    platform::pictures::DecodeRequest full;  // at full resolution
+    EXPECT_EQ(platform::LoadPicture(path, full, full).image.size(), QSize(1600, 1200));
+}
+
 struct FormatCase {
     const char* fileName;
     std::function<QByteArray()> make;
@@ -157,21 +223,46 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                {30, 20}}));
 
-TEST(PictureView, ShownLargerThanItsReducedScaleItIsDecodedAgain) {
+// The flags are set after the load, as a composition sets them: the view
+// decodes for the placement they give, on the offscreen screen (800 x 800),
+// and again when a later placement needs more.
+TEST(PictureView, ThePlacementSetAfterTheLoadDecidesWhatIsDecoded) {
     TestFiles files;
     const QString path = files.write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
     platform::PictureView view;
     view.resize(400, 300);
     view.LoadFromFile(path);
-    // Decoded to cover the offscreen screen (800 x 800): at 6/8.
-    ASSERT_EQ(view.GetPicture().image.size(), QSize(1200, 900));
     view.setStretch(true);
+    view.setProportional(true);
     view.grab();
-    EXPECT_EQ(view.GetPicture().image.size(), QSize(1200, 900));  // fitting needs no more
-    view.setStretch(false);                                       // at its own size now
-    view.grab();
-    EXPECT_EQ(view.GetPicture().image.size(), QSize(1600, 1200));
-    EXPECT_EQ(view.GetPicture().size, QSize(1600, 1200));
+    // Fitted into the screen at most: 800 x 600, decoded at 4/8.
+    EXPECT_EQ(view.GetPicture().image.size(), QSize(800, 600));
+    EXPECT_EQ(view.GetPicture().Part(), QRect(0, 0, 1600, 1200));
+
+    view.setStretch(false);
+    view.setProportional(false);  // at its own size now: only the top-left shows
+    const QImage shot = view.grab().toImage();
+    const platform::Picture& own = view.GetPicture();
+    EXPECT_EQ(own.size, QSize(1600, 1200));
+    EXPECT_TRUE(own.Part().contains(QRect(0, 0, 800, 800)));
+    EXPECT_LE(own.Part().width(), 800 + 16) << "no more than the screen can show, in whole blocks";
+    EXPECT_LE(own.Part().height(), 800 + 16);
+    EXPECT_EQ(own.image.size(), own.Part().size()) << "at full resolution";
+    EXPECT_TRUE(Near(shot.pixel(399, 299), 0xffff0000, 12));
+}
+
+TEST(PictureView, APictureLoadedFromAFileIsDecodedOnceItsPlacementIsKnown) {
+    TestFiles files;
+    const QString path = files.write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
+    platform::PictureView view;
+    view.resize(400, 300);
+    view.setStretch(true);
+    view.LoadFromFile(path);
+    // Before the event loop has run, the picture's size is known already.
+    EXPECT_EQ(view.TargetRect(), QRect(0, 0, 400, 300));
+    QCoreApplication::processEvents();  // the decode queued by the load
+    // Stretched over the screen (800 x 800) at most: decoded at 6/8.
+    EXPECT_EQ(view.GetPicture().image.size(), QSize(1200, 900));
 }
 
 TEST(PictureView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty) {
@@ -194,15 +285,16 @@ TEST(PictureView, APictureThatCannotBeDecodedAgainAtPaintStaysAsItWas) {
     const QString path = files.write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
     platform::PictureView view;
     view.resize(400, 300);
+    view.setStretch(true);
     view.LoadFromFile(path);
-    const QImage reduced = view.GetPicture().image;
-    ASSERT_EQ(reduced.size(), QSize(1200, 900));
+    const QImage fitted = view.GetPicture().image;
+    ASSERT_EQ(fitted.size(), QSize(1200, 900));
     // The file changes into something undecodable before the view needs more.
     files.write("large.jpg", QByteArray(4096, 'x'));
     platform::ForgetLoadedPictures();
     view.setStretch(false);
     EXPECT_NO_THROW(view.grab());
-    EXPECT_EQ(view.GetPicture().image, reduced);
+    EXPECT_EQ(view.GetPicture().image, fitted);
     EXPECT_EQ(view.GetPicture().size, QSize(1600, 1200));
 }
 
