@@ -1,4 +1,5 @@
 #include "platform/pictures/PicturePlacement.h"
+#include "platform/pictures/Decoded.h"
 
 #include <gtest/gtest.h>
 
@@ -56,3 +57,109 @@ TEST_P(PlacePictureTest, GivesTheTopLeftAnchoredSize) {
 INSTANTIATE_TEST_SUITE_P(Cases, PlacePictureTest, ::testing::ValuesIn(kCases));
 
 }  // namespace
+
+// What a decoder is asked for once it knows the picture's size: the
+// placement turned into a target size or, at own size, a region.
+namespace request_cases {
+
+using platform::pictures::DecodeRequest;
+using platform::pictures::Placement;
+
+DecodeRequest Placed(QSize client, bool stretch, bool proportional, qreal ratio = 1) {
+    DecodeRequest r;
+    r.placement = Placement{client, stretch, proportional, ratio};
+    return r;
+}
+
+struct ResolveCase {
+    const char* what;
+    DecodeRequest request;
+    QSize own;
+    QSize maxDisplay;  // expected
+    QRect region;      // expected
+};
+
+TEST(Resolve, ThePlacementBecomesATargetOrARegion) {
+    const ResolveCase cases[] = {
+        {"fitted: the fitted rectangle",
+         Placed({1920, 1080}, true, true),
+         {3000, 2000},
+         {1620, 1080},
+         {}},
+        {"stretched: the client",
+         Placed({1920, 1080}, true, false),
+         {3000, 2000},
+         {1920, 1080},
+         {}},
+        {"fitted on a 2x screen: device pixels",
+         Placed({960, 540}, true, true, 2),
+         {3000, 2000},
+         {1620, 1080},
+         {}},
+        {"own size: the top-left part inside the client",
+         Placed({1920, 1080}, false, false),
+         {6000, 4000},
+         {},
+         {0, 0, 1920, 1080}},
+        {"own size, wider only",
+         Placed({1920, 1080}, false, false),
+         {3000, 800},
+         {},
+         {0, 0, 1920, 800}},
+        {"own size, all of it shows: the whole picture",
+         Placed({1920, 1080}, false, false),
+         {800, 600},
+         {},
+         {}},
+        {"proportional alone, small enough: own size",
+         Placed({1920, 1080}, false, true),
+         {800, 600},
+         {},
+         {}},
+        {"an empty client still asks for a pixel",
+         Placed({0, 0}, true, true),
+         {800, 600},
+         {1, 1},
+         {}},
+    };
+    for (const ResolveCase& c : cases) {
+        const DecodeRequest r = platform::pictures::Resolve(c.request, c.own);
+        EXPECT_FALSE(r.placement) << c.what;
+        EXPECT_EQ(r.maxDisplay.isEmpty() ? QSize() : r.maxDisplay, c.maxDisplay) << c.what;
+        EXPECT_EQ(r.region, c.region) << c.what;
+    }
+    DecodeRequest plain;
+    plain.maxDisplay = {640, 480};
+    EXPECT_EQ(platform::pictures::Resolve(plain, {3000, 2000}).maxDisplay, QSize(640, 480))
+        << "without a placement the request stays as it is";
+}
+
+DecodeRequest Target(QSize size, QRect region = {}) {
+    DecodeRequest r;
+    r.maxDisplay = size;
+    r.region = region;
+    return r;
+}
+
+TEST(Covers, ThePartAndTheResolutionMustBothSuffice) {
+    const struct {
+        const char* what;
+        DecodeRequest decodedFor, wanted;
+        bool covers;
+    } cases[] = {
+        {"same target", Target({1620, 1080}), Target({1620, 1080}), true},
+        {"smaller target", Target({1620, 1080}), Target({800, 600}), true},
+        {"larger target", Target({800, 600}), Target({1620, 1080}), false},
+        {"full resolution covers any target", Target({}), Target({1620, 1080}), true},
+        {"a target does not cover full resolution", Target({1620, 1080}), Target({}), false},
+        {"a region inside", Target({}, {0, 0, 1920, 1080}), Target({}, {0, 0, 1280, 720}), true},
+        {"a region past it", Target({}, {0, 0, 1280, 720}), Target({}, {0, 0, 1920, 1080}), false},
+        {"a region does not cover the whole", Target({}, {0, 0, 1920, 1080}), Target({800, 600}),
+         false},
+        {"the whole covers a region", Target({}), Target({}, {0, 0, 1920, 1080}), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::pictures::Covers(c.decodedFor, c.wanted), c.covers) << c.what;
+}
+
+}  // namespace request_cases
