@@ -4,6 +4,7 @@
 #include "Translations.h"
 #include "platform/core/Error.h"
 #include "platform/dialogs/FileDialog.h"
+#include "platform/pictures/PictureLoader.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +18,8 @@ TApplication::TApplication() { Application = this; }
 
 TApplication::~TApplication() {
     DestroyForms();
+    // A decode ahead must not outlive what it may still touch at exit.
+    ForgetLoadedPictures();
     if (Application == this) Application = nullptr;
 }
 
