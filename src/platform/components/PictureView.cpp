@@ -4,6 +4,7 @@
 #include "platform/core/Guard.h"
 #include "platform/pictures/PicturePlacement.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -72,7 +73,10 @@ void PictureView::DecodeAhead(const QStringList& paths, bool stretch, bool propo
     pictures::DecodeRequest request;
     request.placement =
         pictures::Placement{screen->size(), stretch, proportional, screen->devicePixelRatio()};
-    platform::DecodeAhead(paths, request);
+    // Queued behind the decode a composition has just queued (LoadFromFile),
+    // so that the picture being shown does not share the processor with the
+    // ones that may be shown next.
+    QTimer::singleShot(0, qApp, [paths, request] { platform::DecodeAhead(paths, request); });
 }
 
 void PictureView::setPictureFile(const QString& path) {

@@ -34,7 +34,8 @@ public:
 
     // Decodes the pictures in the background for a desk screen maximised on
     // the screen of `beside`, with these flags, so that composing one of
-    // them next shows at once.
+    // them next shows at once. Started from the event loop, after the decode
+    // that a load just before has queued.
     static void DecodeAhead(const QStringList& paths, bool stretch, bool proportional,
                             const QWidget* beside);
     QString pictureFile() const { return pictureFile_; }
