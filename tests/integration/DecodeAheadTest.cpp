@@ -53,7 +53,6 @@ TEST_F(GalleryAhead, AClickDecodesTheEntriesAboveAndBelowAhead) {
     platform::ForgetLoadedPictures();
     Click("b.bmp");
     ASSERT_EQ(Shown(), QColor(Qt::green));
-    QCoreApplication::processEvents();  // the decodes ahead start from the event loop
     platform::WaitForDecodesAhead();
     for (const char* name : {"a.png", "c.png", "d.png"}) SpoilKeepingStamp(Path(name));
     Click("c.png");
@@ -92,7 +91,6 @@ protected:
 
 TEST_F(CreditsAhead, TheSettingsFilesPictureIsDecodedWhileTheCreditsShow) {
     ASSERT_EQ(Form1->Edit1->text(), picture_);
-    QCoreApplication::processEvents();  // as the credits notice's own event loop would
     platform::WaitForDecodesAhead();
     SpoilKeepingStamp(picture_);
     Form1->BitBtn1->click();

@@ -7,9 +7,11 @@
 #include "platform/pictures/decoders/PngDecoder.h"
 #include "platform/pictures/decoders/QtReader.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -153,7 +155,13 @@ void ForgetLoadedPictures() {
     store.kept.clear();
 }
 
-void WaitForDecodesAhead() { TheStore().pool.waitForDone(); }
+void WaitForDecodesAhead() {
+    // Decodes ahead queued to start from the event loop start now.
+    if (QCoreApplication::instance() &&
+        QThread::currentThread() == QCoreApplication::instance()->thread())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    TheStore().pool.waitForDone();
+}
 
 Picture LoadPicture(const QString& path, const QSize& maxDisplay) {
     pictures::DecodeRequest request;

@@ -43,7 +43,8 @@ Picture LoadPicture(const QString& path, const pictures::DecodeRequest& need,
 // decoded ahead; a picture that fails is simply not kept. A load of a file
 // being decoded ahead waits for that decode instead of starting its own.
 void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& request);
-// Waits until every decode ahead has ended (tests and benchmarks).
+// Waits until every decode ahead has ended, those queued to start from the
+// event loop included (tests and benchmarks).
 void WaitForDecodesAhead();
 inline constexpr int kKeptPictures = 3;
 
