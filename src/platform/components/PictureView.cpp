@@ -162,6 +162,17 @@ void PictureView::ShowVersionFor(const QSize& deviceSize) {
 
 namespace {
 
+// The rectangle r of a 32-bit image, sharing its pixels: no copy of a part
+// that shows pixel for pixel (a picture at its own size).
+QImage SharedPart(const QImage& image, const QRect& r) {
+    if (r == image.rect() || image.depth() != 32) return r == image.rect() ? image : image.copy(r);
+    auto* owner = new QImage(image);  // keeps the pixels alive as long as the part
+    const uchar* first = owner->constBits() + qsizetype(r.y()) * owner->bytesPerLine() + r.x() * 4;
+    return QImage(
+        first, r.width(), r.height(), owner->bytesPerLine(), owner->format(),
+        [](void* held) { delete static_cast<QImage*>(held); }, owner);
+}
+
 // The part `part` (device pixels) of the picture shown at `deviceSize`. Only
 // that part is ever made: a picture at its own size may claim far more than
 // the screen, and only what the view shows needs pixels. The picture's image
@@ -186,8 +197,9 @@ QImage ScaledPart(const Picture& picture, const QSize& deviceSize, const QRect& 
     const qreal iy = qreal(image.height()) / held.height();
     const QRectF source(part.x() * fx - held.x() * ix, part.y() * fy - held.y() * iy,
                         part.width() * fx, part.height() * fy);
-    if (source == QRectF(QRect(source.toRect())) && source.size() == QSizeF(part.size()))
-        return source.toRect() == image.rect() ? image : image.copy(source.toRect());
+    if (source == QRectF(QRect(source.toRect())) && source.size() == QSizeF(part.size()) &&
+        image.rect().contains(source.toRect()))
+        return SharedPart(image, source.toRect());
     QImage out(part.size(), image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                     : QImage::Format_RGB32);
     if (out.isNull()) return out;
