@@ -158,6 +158,15 @@ QByteArray Jpeg(const QImage& source, const JpegOptions& options) {
     if (options.cmyk) cinfo.write_Adobe_marker = TRUE;
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (options.progressive) jpeg_simple_progression(&cinfo);
+    if (options.restartInMcus)
+        cinfo.restart_interval = unsigned(options.restartInterval);
+    else
+        cinfo.restart_in_rows = options.restartInterval;
+    if (!options.grayscale && !options.cmyk) {
+        // jpeg_set_defaults gives 4:2:0; the chroma components stay at 1 x 1.
+        cinfo.comp_info[0].h_samp_factor = options.chroma == 444 ? 1 : 2;
+        cinfo.comp_info[0].v_samp_factor = options.chroma == 420 ? 2 : 1;
+    }
     jpeg_start_compress(&cinfo, TRUE);
     if (options.orientation) {
         const QByteArray exif = ExifSegment(options.orientation, options.bigEndianExif);

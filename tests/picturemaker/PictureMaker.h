@@ -29,6 +29,11 @@ struct JpegOptions {
     bool grayscale = false;
     bool cmyk = false;  // Adobe-style inverted CMYK
     int app2Bytes = 0;  // an APP2 segment of this many bytes, which decoders skip
+    // Restart markers every restartInterval MCU rows, or every
+    // restartInterval MCUs when restartInMcus; 0: none.
+    int restartInterval = 0;
+    bool restartInMcus = false;
+    int chroma = 420;  // colour subsampling: 420, 422 or 444
 };
 QByteArray Jpeg(const QImage& source, const JpegOptions& options = {});
 

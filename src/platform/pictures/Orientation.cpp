@@ -83,4 +83,23 @@ QImage ApplyOrientation(const QImage& stored, int orientation) {
     }
 }
 
+QRect StoredRect(QRect upright, QSize stored, int orientation) {
+    const int x = upright.x(), y = upright.y(), w = upright.width(), h = upright.height();
+    // The mirrored orientations count from the stored right or bottom edge;
+    // 5..8 swap the axes first.
+    const int fromRight = stored.width() - x - w, fromBottom = stored.height() - y - h;
+    const int fromRightSwapped = stored.width() - y - h;
+    const int fromBottomSwapped = stored.height() - x - w;
+    switch (orientation) {
+    case 2: return {fromRight, y, w, h};
+    case 3: return {fromRight, fromBottom, w, h};
+    case 4: return {x, fromBottom, w, h};
+    case 5: return {y, x, h, w};
+    case 6: return {y, fromBottomSwapped, h, w};
+    case 7: return {fromRightSwapped, fromBottomSwapped, h, w};
+    case 8: return {fromRightSwapped, x, h, w};
+    default: return upright;
+    }
+}
+
 }  // namespace platform::pictures

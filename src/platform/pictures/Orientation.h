@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 namespace platform::pictures {
@@ -20,5 +21,10 @@ QSize UprightSize(QSize stored, int orientation);
 
 // The stored pixels turned upright.
 QImage ApplyOrientation(const QImage& stored, int orientation);
+
+// The rectangle of the stored picture (of size `stored`) that becomes the
+// rectangle `upright` of the upright picture: turning that part of the
+// stored pixels upright gives that part of the upright picture.
+QRect StoredRect(QRect upright, QSize stored, int orientation);
 
 }  // namespace platform::pictures

@@ -101,4 +101,23 @@ INSTANTIATE_TEST_SUITE_P(
                     TurnCase{7, {2, 3}, {1, 2}, {1, 0}},    // transversed
                     TurnCase{8, {2, 3}, {0, 2}, {0, 0}}));  // a quarter turn anticlockwise
 
+class StoredRectTable : public testing::TestWithParam<int> {};
+
+TEST_P(StoredRectTable, TurnedUprightIsThatPartOfTheUprightPicture) {
+    // Every pixel distinct, sizes and rectangle off-centre in both axes.
+    QImage stored(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < stored.height(); ++y)
+        for (int x = 0; x < stored.width(); ++x) stored.setPixel(x, y, qRgb(x * 30, y * 50, 0));
+    const int orientation = GetParam();
+    const QImage upright = pp::ApplyOrientation(stored, orientation);
+    for (const QRect part : {QRect(1, 2, 3, 2), QRect(0, 0, 1, 1), QRect(1, 1, 4, 3)}) {
+        const QRect inStored = pp::StoredRect(part, stored.size(), orientation);
+        ASSERT_TRUE(stored.rect().contains(inStored)) << inStored.x() << "," << inStored.y();
+        EXPECT_EQ(pp::ApplyOrientation(stored.copy(inStored), orientation), upright.copy(part))
+            << "part at " << part.x() << "," << part.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, StoredRectTable, testing::Range(1, 9));
+
 }  // namespace
