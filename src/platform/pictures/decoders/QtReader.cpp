@@ -2,7 +2,6 @@
 #include "platform/core/Error.h"
 #include "platform/pictures/Deadline.h"
 #include "platform/pictures/Limits.h"
-#include "platform/pictures/ReadFile.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -126,16 +125,6 @@ Decoded ReadWithQt(const QByteArray& data, const char* format, bool largest,
     result.size = image.size();
     result.image = std::move(image);
     return result;
-}
-
-// Windows bitmaps through Qt's reader, with the allocation limit set to the
-// project's own bound instead of Qt's default of 128 MB.
-Decoded DecodeBmpData(const QByteArray& data, const DecodeRequest& request) {
-    return ReadWithQt(data, "bmp", false, request);
-}
-
-Decoded DecodeBmp(const QString& path, const DecodeRequest& request) {
-    return DecodeBmpData(ReadPictureFile(path), request);
 }
 
 }  // namespace platform::pictures

@@ -1,8 +1,11 @@
 #pragma once
-// Qt's own image readers, held to the same limits as the other decoders,
-// and the Windows bitmaps read through them. Each throws platform::Error
-// when it cannot make a picture of what it is given.
+// Qt's own image readers, held to the same limits as the other decoders.
+// Each throws platform::Error when it cannot make a picture of what it is
+// given.
 
+// Windows bitmaps have a reader of their own; it is declared here too
+// while callers still look for it beside Qt's readers.
+#include "BmpDecoder.h"
 #include "platform/pictures/Decoded.h"
 
 #include <QByteArray>
@@ -15,9 +18,5 @@ namespace platform::pictures {
 // most pixels (an icon's largest size).
 Decoded ReadWithQt(const QByteArray& data, const char* format, bool largest,
                    const DecodeRequest& request);
-
-Decoded DecodeBmp(const QString& path, const DecodeRequest& request);
-// The same over bytes already in memory.
-Decoded DecodeBmpData(const QByteArray& data, const DecodeRequest& request);
 
 }  // namespace platform::pictures
