@@ -2,6 +2,7 @@
 #include "PictureMaker.h"
 #include "TestFiles.h"
 #include "platform/core/Error.h"
+#include "platform/pictures/Scale.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,262 @@ TEST(Jpeg, TheCoefficientsOfAProgressivePictureCountInTheBound) {
     request.maxBytes = qint64(256) * 256 * 2;
     EXPECT_THROW(pp::DecodeJpegData(jpeg, request), platform::Error);
     EXPECT_NO_THROW(pp::DecodeJpegData(pm::Jpeg(pm::Quadrants({256, 256})), request));
+}
+
+// The kinds of JPEG a region is cut from: the chroma upsampling and the
+// multi-scan path treat the edges of a crop each their own way.
+struct Kind {
+    const char* name;
+    pm::JpegOptions options;
+};
+
+const Kind kRegionKinds[] = {
+    {"420", {}},
+    {"422", [] {
+         pm::JpegOptions o;
+         o.chroma = 422;
+         return o;
+     }()},
+    {"444", [] {
+         pm::JpegOptions o;
+         o.chroma = 444;
+         return o;
+     }()},
+    {"progressive420", {90, true}},
+    {"adobeCmyk", {90, false, 0, true, false, true}},
+};
+
+class JpegRegion : public testing::TestWithParam<int> {};
+
+TEST_P(JpegRegion, IsThePartOfTheWholeUprightPicture) {
+    const int orientation = GetParam();
+    // Odd sizes and offsets: the region's edges fall inside MCUs.
+    for (const Kind& kind : kRegionKinds) {
+        SCOPED_TRACE(kind.name);
+        pm::JpegOptions o = kind.options;
+        o.orientation = orientation;
+        const QByteArray jpeg = pm::Jpeg(pm::PhotoLike({301, 203}), o);
+        const pp::Decoded whole = pp::DecodeJpegData(jpeg, {});
+        // The last one reaches past the bottom-right corner.
+        const QPoint nearCorner(whole.size.width() - 45, whole.size.height() - 33);
+        for (const QRect region :
+             {QRect(37, 21, 101, 77), QRect(0, 0, 17, 9), QRect(nearCorner, QSize(60, 60))}) {
+            pp::DecodeRequest request;
+            request.region = region;
+            const pp::Decoded part = pp::DecodeJpegData(jpeg, request);
+            EXPECT_EQ(part.size, whole.size);
+            ASSERT_EQ(part.part, region & QRect(QPoint(0, 0), whole.size));
+            ASSERT_EQ(part.image.size(), part.part.size());
+            EXPECT_TRUE(part.image == whole.image.copy(part.part)) << "region at " << region.x()
+                                                                   << "," << region.y();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, JpegRegion, testing::Range(1, 9));
+
+TEST(JpegRegion, AtOwnSizeTheClientAreaIsDecodedAtFullResolutionWithinTheBound) {
+    // The whole picture at full size would not fit the bound; the part the
+    // client area shows does.
+    pm::JpegOptions o;
+    o.orientation = 8;
+    const QByteArray jpeg = pm::Jpeg(pm::PhotoLike({1200, 1000}), o);
+    pp::DecodeRequest request;
+    request.maxBytes = 3000 * 1000;  // the whole picture needs 4.8 MB, twice over to turn it
+    request.placement = pp::Placement{{640, 480}};
+    const pp::Decoded d = pp::DecodeJpegData(jpeg, request);
+    EXPECT_EQ(d.size, QSize(1000, 1200));
+    EXPECT_EQ(d.part, QRect(0, 0, 640, 480));
+    ASSERT_EQ(d.image.size(), QSize(640, 480));
+    const pp::Decoded whole = pp::DecodeJpegData(jpeg, {});
+    EXPECT_TRUE(d.image == whole.image.copy(d.part));
+}
+
+struct SizeOnlyCase {
+    const char* name;
+    QByteArray jpeg;
+    QSize size;
+};
+
+void PrintTo(const SizeOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegSizeOnly : public testing::TestWithParam<SizeOnlyCase> {};
+
+TEST_P(JpegSizeOnly, GivesTheUprightSizeWithoutPixels) {
+    pp::DecodeRequest request;
+    request.sizeOnly = true;
+    const pp::Decoded d = pp::DecodeJpegData(GetParam().jpeg, request);
+    EXPECT_TRUE(d.image.isNull());
+    EXPECT_EQ(d.size, GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JpegSizeOnly,
+    testing::Values(SizeOnlyCase{"plain", pm::Jpeg(pm::Quadrants({64, 48})), {64, 48}},
+                    SizeOnlyCase{"orientation6",
+                                 [] {
+                                     pm::JpegOptions o;
+                                     o.orientation = 6;
+                                     return pm::Jpeg(pm::Quadrants({64, 48}), o);
+                                 }(),
+                                 {48, 64}},
+                    // Claims far more than its data holds: only the header is read.
+                    SizeOnlyCase{"claims16000", pm::JpegClaiming(16000, 16000), {16000, 16000}}),
+    [](const testing::TestParamInfo<SizeOnlyCase>& i) { return i.param.name; });
+
+struct PlacementCase {
+    const char* name;
+    pp::Placement placement;
+    QSize decoded;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegPlacement : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(JpegPlacement, ScaleCoversTheRectangleThePictureIsDrawnIn) {
+    static const QByteArray jpeg = [] {
+        pm::JpegOptions o;
+        o.quality = 50;
+        return pm::Jpeg(pm::Quadrants({3000, 2000}), o);
+    }();
+    pp::DecodeRequest request;
+    request.placement = GetParam().placement;
+    const pp::Decoded d = pp::DecodeJpegData(jpeg, request);
+    EXPECT_EQ(d.size, QSize(3000, 2000));
+    EXPECT_TRUE(d.part.isEmpty());
+    EXPECT_EQ(d.image.size(), GetParam().decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JpegPlacement,
+    testing::Values(
+        // Fitted into 1620 x 1080: 5/8, where the screen's width would need 6/8.
+        PlacementCase{"proportional", {{1920, 1080}, false, true}, {1875, 1250}},
+        PlacementCase{"stretched", {{1920, 1080}, true, false}, {2250, 1500}},
+        PlacementCase{"proportionalHiDpi", {{1920, 1080}, false, true, 2}, {3000, 2000}},
+        PlacementCase{"smallClient", {{300, 300}, true, true}, {375, 250}}),
+    [](const testing::TestParamInfo<PlacementCase>& i) { return i.param.name; });
+
+// Pictures large enough to be decoded in bands (4 MP and more), sizes not
+// whole MCUs.
+struct BandCase {
+    const char* name;
+    pm::JpegOptions options;
+    bool banded;  // restart markers at the starts of MCU rows
+};
+
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
+
+pm::JpegOptions Restarts(int chroma, int interval, bool inMcus = false) {
+    pm::JpegOptions o;
+    o.quality = 75;
+    o.chroma = chroma;
+    o.restartInterval = interval;
+    o.restartInMcus = inMcus;
+    return o;
+}
+
+const QImage& BandPicture() {
+    static const QImage picture = pm::PhotoLike({2100, 2010});
+    return picture;
+}
+
+class JpegBands : public testing::TestWithParam<BandCase> {};
+
+TEST_P(JpegBands, GiveThePixelsOfOnePassAtEveryScale) {
+    const QByteArray jpeg = pm::Jpeg(BandPicture(), GetParam().options);
+    const QSize stored = BandPicture().size();
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        const pp::DecodeRequest request{pp::DctScaledSize(stored, n)};
+        int bands = 0, onePass = 0;
+        const pp::Decoded parallel = pp::DecodeJpegDataOnThreads(jpeg, request, {4, &bands});
+        const pp::Decoded single = pp::DecodeJpegDataOnThreads(jpeg, request, {1, &onePass});
+        EXPECT_EQ(onePass, 1);
+        EXPECT_EQ(bands, GetParam().banded ? 4 : 1);
+        ASSERT_EQ(parallel.image.size(), pp::DctScaledSize(stored, n));
+        EXPECT_TRUE(parallel.image == single.image);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JpegBands,
+    testing::Values(BandCase{"420EveryRow", Restarts(420, 1), true},
+                    BandCase{"420EveryThreeRows", Restarts(420, 3), true},
+                    BandCase{"422EveryRow", Restarts(422, 1), true},
+                    BandCase{"444EveryTwoRows", Restarts(444, 2), true},
+                    BandCase{"grayEveryRow",
+                             [] {
+                                 pm::JpegOptions o = Restarts(420, 1);
+                                 o.grayscale = true;
+                                 return o;
+                             }(),
+                             true},
+                    // 2100 px are 132 MCUs of 16: two rows' worth, then half a row.
+                    BandCase{"420EveryTwoRowsInMcus", Restarts(420, 264, true), true},
+                    BandCase{"420EveryHalfRowInMcus", Restarts(420, 66, true), false},
+                    BandCase{"420NoRestarts", Restarts(420, 0), false}),
+    [](const testing::TestParamInfo<BandCase>& i) { return i.param.name; });
+
+TEST(JpegBands, FromAFileAndTurnedUpright) {
+    pm::JpegOptions o = Restarts(420, 1);
+    o.orientation = 6;
+    const QByteArray jpeg = pm::Jpeg(BandPicture(), o);
+    TestFiles files;
+    const QString path = files.write("restarts.jpg", jpeg);
+    int bands = 0;
+    const pp::Decoded parallel = pp::DecodeJpegOnThreads(path, {}, {3, &bands});
+    const pp::Decoded single = pp::DecodeJpegOnThreads(path, {}, {1, nullptr});
+    EXPECT_EQ(bands, 3);
+    EXPECT_EQ(parallel.size, QSize(2010, 2100));
+    EXPECT_TRUE(parallel.image == single.image);
+}
+
+struct BrokenBandCase {
+    const char* name;
+    QByteArray (*breakIt)(QByteArray);
+};
+
+void PrintTo(const BrokenBandCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegBrokenBands : public testing::TestWithParam<BrokenBandCase> {};
+
+TEST_P(JpegBrokenBands, ShowAsOnePassShowsThem) {
+    static const QByteArray jpeg = pm::Jpeg(BandPicture(), Restarts(420, 1));
+    const QByteArray broken = GetParam().breakIt(jpeg);
+    int bands = 0;
+    const pp::Decoded parallel = pp::DecodeJpegDataOnThreads(broken, {}, {4, &bands});
+    const pp::Decoded single = pp::DecodeJpegDataOnThreads(broken, {}, {1, nullptr});
+    EXPECT_EQ(bands, 1);
+    EXPECT_TRUE(parallel.image == single.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JpegBrokenBands,
+    testing::Values(BrokenBandCase{"truncated", [](QByteArray j) { return j.left(j.size() * 3 / 5); }},
+                    // Garbage in the third band's data, where no marker was.
+                    BrokenBandCase{"corruptData",
+                                   [](QByteArray j) {
+                                       for (qsizetype i = j.size() * 3 / 5; i < j.size() * 3 / 5 + 64;
+                                            ++i)
+                                           j[i] = char(0x5a);
+                                       return j;
+                                   }},
+                    // A restart marker turned into another one: out of order.
+                    BrokenBandCase{"markerOutOfOrder",
+                                   [](QByteArray j) {
+                                       const qsizetype at = j.indexOf(QByteArray("\xff\xd3", 2));
+                                       j[at + 1] = char(0xd5);
+                                       return j;
+                                   }}),
+    [](const testing::TestParamInfo<BrokenBandCase>& i) { return i.param.name; });
+
+TEST(JpegBands, ADeadlinePassedStopsThemAsItStopsOnePass) {
+    const QByteArray jpeg = pm::Jpeg(BandPicture(), Restarts(420, 1));
+    pp::DecodeRequest request;
+    request.budgetMs = 0;
+    EXPECT_THROW(pp::DecodeJpegDataOnThreads(jpeg, request, {4, nullptr}), platform::Error);
 }
 
 }  // namespace

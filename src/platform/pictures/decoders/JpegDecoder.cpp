@@ -1,9 +1,13 @@
 // JPEG through libjpeg-turbo, called directly: the picture is decoded at the
 // smallest DCT scale that still covers the largest size at which it can be
 // shown, straight into Qt's RGB32 byte order, then turned upright by its
-// EXIF orientation.
+// EXIF orientation. Shown at its own size, only the part that shows is
+// decoded, at full resolution: the stored rows and columns under it, then
+// turned upright. A large baseline picture with restart markers at the
+// starts of its MCU rows is decoded in bands on several threads.
 
 #include "JpegDecoder.h"
+#include "JpegBands.h"
 #include "platform/core/Error.h"
 #include "platform/pictures/Deadline.h"
 #include "platform/pictures/Limits.h"
@@ -17,6 +21,11 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -60,10 +69,17 @@ struct Job {
     jpeg_progress_mgr progress;
     // The first stage's result.
     int orientation;
-    // The second stage's input and result.
+    // The second stage's input and result: the output rows firstRow up to
+    // endRow, of which rowsDone were decoded. With `crop`, only the columns
+    // cropX to cropX + cropWidth are decoded (libjpeg widens them to whole
+    // iMCUs) and rowWidth of them, from regionX on, are kept.
     uchar* pixels;
     qsizetype bytesPerLine;
-    uchar* cmykRow;  // scratch row for CMYK pictures, else null
+    bool crop;
+    JDIMENSION cropX, cropWidth, regionX, rowWidth;
+    JDIMENSION firstRow, endRow;
+    uchar* scratch;  // a decoded row before it is kept (crops, CMYK), else null
+    bool cmyk;
     bool adobeInverted;
     JDIMENSION rowsDone;
     Deadline deadline;
@@ -183,20 +199,36 @@ void CmykToRgb32(const uchar* in, uchar* out, JDIMENSION width, bool inverted) {
     }
 }
 
+void KeepRow(const Job& job, const uchar* from, uchar* row) {
+    if (job.cmyk)
+        CmykToRgb32(from, row, job.rowWidth, job.adobeInverted);
+    else
+        std::memcpy(row, from, size_t(job.rowWidth) * 4);
+}
+
 // Stage two: the scanlines. Returns false when an error stopped it; the
-// rows decoded until then are kept in job->rowsDone.
+// rows decoded until then are counted in job->rowsDone. A crop stops after
+// its last row, without reading the rest of the file.
 bool ReadPixels(Job* job) {
     if (setjmp(job->err.jump)) return false;
-    jpeg_start_decompress(&job->cinfo);
-    while (job->cinfo.output_scanline < job->cinfo.output_height) {
-        uchar* row = job->pixels + job->bytesPerLine * job->cinfo.output_scanline;
-        JSAMPROW target = job->cmykRow ? job->cmykRow : row;
-        if (jpeg_read_scanlines(&job->cinfo, &target, 1) != 1) break;
-        if (job->cmykRow)
-            CmykToRgb32(job->cmykRow, row, job->cinfo.output_width, job->adobeInverted);
-        job->rowsDone = job->cinfo.output_scanline;
+    jpeg_decompress_struct& cinfo = job->cinfo;
+    jpeg_start_decompress(&cinfo);
+    if (job->crop) {
+        jpeg_crop_scanline(&cinfo, &job->cropX, &job->cropWidth);
+        if (jpeg_skip_scanlines(&cinfo, job->firstRow) != job->firstRow) return true;
     }
-    jpeg_finish_decompress(&job->cinfo);
+    const uchar* kept = job->scratch + 4 * size_t(job->regionX - job->cropX);
+    while (cinfo.output_scanline < job->endRow) {
+        uchar* row = job->pixels + job->bytesPerLine * (cinfo.output_scanline - job->firstRow);
+        JSAMPROW target = job->scratch ? job->scratch : row;
+        if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) break;
+        if (job->scratch) KeepRow(*job, kept, row);
+        job->rowsDone = cinfo.output_scanline - job->firstRow;
+    }
+    if (job->crop)
+        jpeg_abort_decompress(&cinfo);
+    else
+        jpeg_finish_decompress(&cinfo);
     return true;
 }
 
@@ -228,8 +260,159 @@ QString Message(const Job& job) {
         .arg(QString::fromLocal8Bit(job.err.message));
 }
 
+[[noreturn]] void TooLarge(QSize stored) {
+    throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
+                    .arg(stored.width())
+                    .arg(stored.height()));
+}
+
+// The stored size from the header, within the bounds.
+QSize CheckedSize(const jpeg_decompress_struct& cinfo, const DecodeRequest& request) {
+    const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
+    if (stored.isEmpty() || stored.width() > kMaxSide || stored.height() > kMaxSide)
+        throw Error(QStringLiteral("Cannot decode the JPEG picture: bad dimensions"));
+    if (qint64(stored.width()) * stored.height() > request.maxSourcePixels) TooLarge(stored);
+    return stored;
+}
+
+// Decodes job->firstRow to job->endRow into `image` (set up by the caller);
+// a decode that an error stopped shows the rows it reached, the others mid
+// grey.
+void ReadInto(Job* job, QImage& image) {
+    job->pixels = image.bits();
+    job->bytesPerLine = image.bytesPerLine();
+    const bool ok = ReadPixels(job);
+    if (!ok && (job->rowsDone == 0 || job->timedOut)) throw Error(Message(*job));
+    for (int y = int(job->rowsDone); y < image.height(); ++y)
+        std::memset(image.scanLine(y), 0x80, size_t(image.width()) * 4);
+}
+
+QImage Upright(QImage image, int orientation) {
+    return orientation == 1 ? image : ApplyOrientation(image, orientation);
+}
+
+// Smaller pictures are decoded in one pass: the threads and the rows a band
+// decodes twice cost about what they save.
+constexpr qint64 kMinBandedPixels = 4LL * 1000 * 1000;
+
+// The file's bytes, if it is no larger than `budget`; empty when it is, or
+// when it cannot be read.
+std::vector<uchar> ReadWholeFile(FILE* file, qint64 budget) {
+    struct stat st {};
+    const int fd = fileno(file);
+    if (fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > std::min(budget, kMaxFileBytes))
+        return {};
+    std::vector<uchar> bytes(size_t(st.st_size));
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        if (n <= 0) return {};
+        done += size_t(n);
+    }
+    return bytes;
+}
+
+// Decodes the whole picture into `image` in bands when the file allows it
+// and it pays; returns the number of bands, 0 when it did not.
+int DecodeInBands(Job* job, QImage& image, int scale, qint64 budget, const JpegThreads& threads) {
+    const jpeg_decompress_struct& cinfo = job->cinfo;
+    const int maxBands = threads.max > 0 ? threads.max : QThread::idealThreadCount();
+    if (maxBands < 2 || cinfo.restart_interval == 0 || cinfo.progressive_mode ||
+        cinfo.arith_code || job->cmyk ||
+        qint64(cinfo.image_width) * cinfo.image_height < kMinBandedPixels)
+        return 0;
+    const BandTarget target{image.bits(), image.bytesPerLine(), image.width(), image.height(),
+                            scale};
+    if (job->data) return DecodeJpegInBands(job->data, job->size, target, job->deadline, maxBands);
+    // Bands need the file at hand; read whole, it counts in the bound.
+    const std::vector<uchar> file = ReadWholeFile(job->fileSource.file, budget);
+    if (file.empty()) return 0;
+    return DecodeJpegInBands(file.data(), file.size(), target, job->deadline, maxBands);
+}
+
+void PrepareColour(Job* job) {
+    jpeg_decompress_struct& cinfo = job->cinfo;
+    job->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    job->adobeInverted = cinfo.saw_Adobe_marker;
+    cinfo.out_color_space = job->cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+}
+
+// The whole picture, for the largest size at which it shows (maxDisplay).
+QImage DecodeWhole(Job* job, const DecodeRequest& request, const JpegThreads& threads) {
+    jpeg_decompress_struct& cinfo = job->cinfo;
+    const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
+    const int orientation = job->orientation;
+    const QSize storedTarget =
+        SwapsAxes(orientation) ? request.maxDisplay.transposed() : request.maxDisplay;
+    // The smallest scale that covers the target, or the largest that fits
+    // the bound when that one does not: the picture shows at the
+    // resolution it could be decoded at.
+    const qint64 working = CoefficientBytes(cinfo);
+    const qint64 copies = orientation == 1 ? 1 : 2;  // turning it upright makes a copy
+    int n = ChooseDctScale(stored, storedTarget);
+    for (;; --n) {
+        const QSize s = DctScaledSize(stored, n);
+        if (working + qint64(s.width()) * s.height() * 4 * copies <= request.maxBytes) break;
+        if (n == 1) TooLarge(stored);
+    }
+    cinfo.scale_num = unsigned(n);
+    cinfo.scale_denom = 8;
+    jpeg_calc_output_dimensions(&cinfo);
+    const QSize out(int(cinfo.output_width), int(cinfo.output_height));
+    // libjpeg's own allocations, the coefficient buffer above all, are held
+    // to what the bound leaves beside the output.
+    const qint64 left = request.maxBytes - qint64(out.width()) * out.height() * 4 * copies;
+    cinfo.mem->max_memory_to_use = long(std::max<qint64>(left, 1));
+
+    QImage image(out, QImage::Format_RGB32);
+    if (image.isNull()) throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
+    const int bands = DecodeInBands(job, image, n, left, threads);
+    if (threads.bands) *threads.bands = std::max(bands, 1);
+    if (bands) return Upright(std::move(image), orientation);
+
+    std::vector<uchar> cmykRow(job->cmyk ? size_t(out.width()) * 4 : 0);
+    job->scratch = job->cmyk ? cmykRow.data() : nullptr;
+    job->rowWidth = cinfo.output_width;
+    job->endRow = cinfo.output_height;
+    ReadInto(job, image);
+    return Upright(std::move(image), orientation);
+}
+
+// Only `region` of the upright picture, at full resolution.
+QImage DecodeRegion(Job* job, const DecodeRequest& request, QRect region) {
+    jpeg_decompress_struct& cinfo = job->cinfo;
+    const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
+    const int orientation = job->orientation;
+    const QRect rect = StoredRect(region, stored, orientation);
+    const qint64 copies = orientation == 1 ? 1 : 2;
+    // The bound counts the region's pixels, not the picture's.
+    const qint64 scratchBytes = qint64(stored.width()) * 4;
+    const qint64 ours = qint64(rect.width()) * rect.height() * 4 * copies + scratchBytes;
+    if (CoefficientBytes(cinfo) + ours > request.maxBytes) TooLarge(stored);
+    cinfo.mem->max_memory_to_use = long(request.maxBytes - ours);
+
+    QImage image(rect.size(), QImage::Format_RGB32);
+    if (image.isNull()) throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
+    std::vector<uchar> scratch(static_cast<size_t>(scratchBytes));
+    // Fancy upsampling computes a crop's outermost columns from the chroma
+    // at its edge, not from the samples beyond it: one chroma sample more
+    // on each side keeps the region's own columns as in a full decode.
+    const int margin = cinfo.max_h_samp_factor;
+    const int cropLeft = std::max(rect.left() - margin, 0);
+    const int cropRight = std::min(rect.x() + rect.width() + margin, stored.width());
+    job->crop = true;
+    job->cropX = JDIMENSION(cropLeft);
+    job->cropWidth = JDIMENSION(cropRight - cropLeft);
+    job->regionX = JDIMENSION(rect.x());
+    job->rowWidth = JDIMENSION(rect.width());
+    job->firstRow = JDIMENSION(rect.y());
+    job->endRow = JDIMENSION(rect.y() + rect.height());
+    job->scratch = scratch.data();
+    ReadInto(job, image);
+    return Upright(std::move(image), orientation);
+}
+
 // Decodes from the file source or from job->data, whichever is set.
-Decoded Decode(Job* job, const DecodeRequest& request) {
+Decoded Decode(Job* job, const DecodeRequest& request, const JpegThreads& threads) {
     job->cinfo.err = jpeg_std_error(&job->err.pub);
     job->err.pub.error_exit = OnError;
     job->err.pub.emit_message = OnMessage;
@@ -245,84 +428,56 @@ Decoded Decode(Job* job, const DecodeRequest& request) {
     } guard{job};
 
     if (!ReadHeader(job)) throw Error(Message(*job));
-
-    jpeg_decompress_struct& cinfo = job->cinfo;
-    const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
-    if (stored.isEmpty() || stored.width() > kMaxSide || stored.height() > kMaxSide)
-        throw Error(QStringLiteral("Cannot decode the JPEG picture: bad dimensions"));
-    if (qint64(stored.width()) * stored.height() > request.maxSourcePixels)
-        throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
-                        .arg(stored.width())
-                        .arg(stored.height()));
-    const int orientation = job->orientation;
-    const QSize storedTarget =
-        SwapsAxes(orientation) ? request.maxDisplay.transposed() : request.maxDisplay;
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-    // The smallest scale that covers the target, or the largest that fits
-    // the bound when that one does not: the picture shows at the
-    // resolution it could be decoded at.
-    const qint64 working = CoefficientBytes(cinfo);
-    const qint64 copies = orientation == 1 ? 1 : 2;  // turning it upright makes a copy
-    int n = ChooseDctScale(stored, storedTarget);
-    for (;; --n) {
-        const QSize s = DctScaledSize(stored, n);
-        if (working + qint64(s.width()) * s.height() * 4 * copies <= request.maxBytes) break;
-        if (n == 1)
-            throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2)")
-                            .arg(stored.width())
-                            .arg(stored.height()));
-    }
-    cinfo.scale_num = unsigned(n);
-    cinfo.scale_denom = 8;
-    jpeg_calc_output_dimensions(&cinfo);
-    const QSize out(int(cinfo.output_width), int(cinfo.output_height));
-    // libjpeg's own allocations, the coefficient buffer above all, are held
-    // to what the bound leaves beside the output.
-    job->cinfo.mem->max_memory_to_use = long(
-        std::max<qint64>(request.maxBytes - qint64(out.width()) * out.height() * 4 * copies, 1));
-
-    QImage image(out, QImage::Format_RGB32);
-    if (image.isNull()) throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
-    std::vector<uchar> cmykRow(cmyk ? size_t(out.width()) * 4 : 0);
-    job->pixels = image.bits();
-    job->bytesPerLine = image.bytesPerLine();
-    job->cmykRow = cmyk ? cmykRow.data() : nullptr;
-    job->adobeInverted = cinfo.saw_Adobe_marker;
-
-    if (!ReadPixels(job)) {
-        if (job->rowsDone == 0 || job->timedOut) throw Error(Message(*job));
-        // Show what decoded; the rows never reached are mid grey.
-        for (int y = int(job->rowsDone); y < out.height(); ++y)
-            std::memset(image.scanLine(y), 0x80, size_t(out.width()) * 4);
-    }
-
+    const QSize stored = CheckedSize(job->cinfo, request);
     Decoded result;
-    result.size = UprightSize(stored, orientation);
-    result.image = orientation == 1 ? std::move(image) : ApplyOrientation(image, orientation);
+    result.size = UprightSize(stored, job->orientation);
+    if (request.sizeOnly) return result;
+
+    const DecodeRequest resolved = Resolve(request, result.size);
+    PrepareColour(job);
+    const QRect whole(QPoint(0, 0), result.size);
+    QRect region = resolved.region & whole;
+    if (resolved.region.isEmpty() || region == whole) {
+        result.image = DecodeWhole(job, resolved, threads);
+        return result;
+    }
+    if (region.isEmpty()) region = QRect(0, 0, 1, 1);  // asked for a part outside it
+    result.image = DecodeRegion(job, resolved, region);
+    result.part = region;
     return result;
 }
 
 }  // namespace
 
 Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request) {
+    return DecodeJpegDataOnThreads(data, request, {});
+}
+
+Decoded DecodeJpeg(const QString& path, const DecodeRequest& request) {
+    return DecodeJpegOnThreads(path, request, {});
+}
+
+Decoded DecodeJpegDataOnThreads(const QByteArray& data, const DecodeRequest& request,
+                                JpegThreads threads) {
     if (data.size() < 2)
         throw Error(QStringLiteral("Cannot decode the JPEG picture: the file is too short"));
     // The job is large and plain: on the heap, value-initialised (all zero).
     const auto job = std::make_unique<Job>();
     job->data = reinterpret_cast<const uchar*>(data.constData());
     job->size = static_cast<unsigned long>(data.size());
-    return Decode(job.get(), request);
+    return Decode(job.get(), request, threads);
 }
 
-Decoded DecodeJpeg(const QString& path, const DecodeRequest& request) {
-    if (IsResourcePath(path)) return DecodeJpegData(ReadPictureFile(path), request);
+Decoded DecodeJpegOnThreads(const QString& path, const DecodeRequest& request,
+                            JpegThreads threads) {
+    if (IsResourcePath(path))
+        return DecodeJpegDataOnThreads(ReadPictureFile(path), request, threads);
     const PictureFile file = OpenPictureFile(path);
     const std::unique_ptr<JOCTET[]> buffer(new JOCTET[kReadChunk]);
     const auto job = std::make_unique<Job>();  // all zero, as above
     job->fileSource.file = file.get();
     job->fileSource.buffer = buffer.get();
-    return Decode(job.get(), request);
+    return Decode(job.get(), request, threads);
 }
 
 }  // namespace platform::pictures
