@@ -1,8 +1,8 @@
 // Clicks at a point of the screen and measures how long it takes until one
 // pixel of the root window shows a colour: the time from a click to what a
 // person sees, watched from outside the program. The pixel is read back
-// from the X server in a tight loop (one XGetImage of one pixel per round
-// trip), which is far finer than a screenshot tool could poll.
+// from the X server in a loop (one XGetImage of one pixel, then 0.2 ms of
+// rest), far finer than a screenshot tool could poll.
 //
 // Usage: vellamora_screenwatch CLICK_X CLICK_Y PIXEL_X PIXEL_Y R,G,B [TIMEOUT_MS]
 // Prints the milliseconds from the button's press to the first time the
@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kTolerance = 24;  // JPEG's error on a flat block, with room to spare
+constexpr std::chrono::microseconds kPollPause(200);
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "timed out; the pixel shows %d,%d,%d\n", seen.r, seen.g, seen.b);
             return 1;
         }
+        // A breath between reads: the X server, which also serves the
+        // program being watched, is not kept busy answering the watcher.
+        std::this_thread::sleep_for(kPollPause);
     }
     const std::chrono::duration<double, std::milli> elapsed = Clock::now() - pressed;
     std::printf("%.1f\n", elapsed.count());
