@@ -118,6 +118,20 @@ private:
     pid_t group_ = 0;
 };
 
+// The size the helper renders for: the target the placement gives once the
+// frame is known (the client area where it is not); at its own size, one
+// that covers the part that shows, as for a target.
+QSize RenderTarget(const DecodeRequest& request, const MetafileFrame& frame) {
+    DecodeRequest r = request;
+    if (r.placement && frame.known) {
+        r = Resolve(request, frame.size);
+    } else if (r.placement) {
+        r.maxDisplay = (QSizeF(r.placement->client) * r.placement->ratio).toSize();
+    }
+    if (!r.region.isEmpty()) return r.region.size();
+    return r.maxDisplay.isValid() ? r.maxDisplay : QSize(0, 0);
+}
+
 Decoded Render(MetafileKind kind, const QString& path, const DecodeRequest& request) {
     const QDeadlineTimer deadline(std::max(1, request.budgetMs));
     std::optional<MetafileFrame> frame;
@@ -134,7 +148,7 @@ Decoded Render(MetafileKind kind, const QString& path, const DecodeRequest& requ
     // The reply is the picture's only buffer here, within the decoded-buffer
     // bound whatever size the frame claims.
     const qint64 maxBytes = std::min(request.maxBytes, kMaxMetafileRenderPixels * 4);
-    const QSize target = request.maxDisplay.isValid() ? request.maxDisplay : QSize(0, 0);
+    const QSize target = RenderTarget(request, *frame);
     HelperRun helper({kind == MetafileKind::Emf ? QStringLiteral("emf") : QStringLiteral("wmf"),
                       path, QString::number(target.width()), QString::number(target.height()),
                       QString::number(maxBytes / 4)},
