@@ -1,4 +1,6 @@
-// PNG through libpng over zlib (libspng, measured beside it on the same
+// PNG: the common pictures (8-bit, not interlaced) through the reader of
+// our own in PngReader.cpp, which inflates with ISA-L; all the others
+// through libpng over zlib (libspng, measured beside it on the same
 // 24-megapixel picture, was no faster here). Width, height, ancillary chunk
 // sizes and the decoded buffer are bounded before anything large is
 // allocated, and chunks that do not make the picture are skipped, never
@@ -6,9 +8,12 @@
 // inflated as far as the rows need, so a decompression bomb costs no more
 // than an honest picture of its size. A picture larger than twice the
 // largest size at which it can be shown is reduced by block averaging while
-// its rows arrive, so the full-size pixels never exist.
+// its rows arrive, so the full-size pixels never exist; a picture shown at
+// its own size is read only down to the last row that shows, and only the
+// columns that show are kept.
 
 #include "PngDecoder.h"
+#include "PngReader.h"
 #include "platform/core/Error.h"
 #include "platform/pictures/BoxReducer.h"
 #include "platform/pictures/Deadline.h"
@@ -34,11 +39,7 @@ namespace {
 struct Job {
     png_structp png;
     png_infop info;
-    // The source: bytes in memory, or a file read as decoding goes.
-    const uchar* data;
-    size_t size;
-    size_t pos;
-    FILE* file;
+    PngInput* input;
     char message[256];
     // The header.
     png_uint_32 width, height;
@@ -49,6 +50,10 @@ struct Job {
     qsizetype bytesPerLine;
     uchar* row;
     BoxReducer* reducer;
+    // A region: the rows to read, and the columns of them kept.
+    png_uint_32 rowsWanted;
+    int left, columns;
+    png_uint_32 top;
     png_uint_32 rowsDone;
     Deadline deadline;
     bool timedOut;
@@ -65,14 +70,7 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void Read(png_structp png, png_bytep out, size_t length) {
     auto* job = static_cast<Job*>(png_get_io_ptr(png));
-    if (length > job->size - job->pos) png_error(png, "unexpected end of file");
-    std::memcpy(out, job->data + job->pos, length);
-    job->pos += length;
-}
-
-void ReadFromFile(png_structp png, png_bytep out, size_t length) {
-    auto* job = static_cast<Job*>(png_get_io_ptr(png));
-    if (std::fread(out, 1, length, job->file) != length) png_error(png, "unexpected end of file");
+    if (!job->input->read(out, length)) png_error(png, "unexpected end of file");
 }
 
 // Stage one: the limits, then the header.
@@ -86,7 +84,7 @@ bool ReadHeader(Job* job) {
     // picture: every other chunk (text, profiles, EXIF, private chunks) is
     // skipped as it is read, never held, whatever its size.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_set_read_fn(png, job, job->file ? ReadFromFile : Read);
+    png_set_read_fn(png, job, Read);
     png_read_info(png, job->info);
     int depth, colour, interlace;
     png_get_IHDR(png, job->info, &job->width, &job->height, &depth, &colour, &interlace, nullptr,
@@ -114,19 +112,32 @@ bool SetUpTransforms(Job* job, bool bgr) {
     return true;
 }
 
+// Where row y goes: the reducer's row, the picture's own row or, for a
+// region, a whole row whose visible columns are then kept.
+uchar* RowFor(const Job* job, png_uint_32 y) {
+    if (job->reducer || job->columns > 0) return job->row;
+    return job->pixels + job->bytesPerLine * y;
+}
+
+void KeepRow(Job* job, png_uint_32 y) {
+    if (job->reducer) job->reducer->addRow(job->row);
+    if (job->columns == 0 || y < job->top) return;
+    std::memcpy(job->pixels + job->bytesPerLine * (y - job->top), job->row + job->left * 4,
+                size_t(job->columns) * 4);
+}
+
 // Stage two: the rows. Returns false when an error stopped it; the rows
 // read until then are counted in rowsDone.
 bool ReadRows(Job* job) {
     if (setjmp(png_jmpbuf(job->png))) return false;
     for (int pass = 0; pass < job->passes; ++pass) {
-        for (png_uint_32 y = 0; y < job->height; ++y) {
+        for (png_uint_32 y = 0; y < job->rowsWanted; ++y) {
             if (job->deadline.passed()) {
                 job->timedOut = true;
                 png_error(job->png, "the decoding took too long");
             }
-            uchar* row = job->reducer ? job->row : job->pixels + job->bytesPerLine * y;
-            png_read_row(job->png, row, nullptr);
-            if (job->reducer) job->reducer->addRow(row);
+            png_read_row(job->png, RowFor(job, y), nullptr);
+            KeepRow(job, y);
             if (pass == job->passes - 1) job->rowsDone = y + 1;
         }
     }
@@ -136,21 +147,6 @@ bool ReadRows(Job* job) {
 [[noreturn]] void Fail(const Job& job) {
     throw Error(
         QStringLiteral("Cannot decode the PNG picture: %1").arg(QString::fromUtf8(job.message)));
-}
-
-// The reduction factor: the largest that still covers the target, made
-// larger while the picture would not fit the bound. An interlaced picture
-// has no complete row before its last pass, so it is always read whole.
-int ChooseFactor(const Job& job, const DecodeRequest& request) {
-    const QSize size(int(job.width), int(job.height));
-    if (qint64(size.width()) * size.height() > request.maxSourcePixels) return 0;
-    const qint64 row = qint64(size.width()) * 4;
-    for (int k = job.interlaced ? 1 : ChooseBoxFactor(size, request.maxDisplay);; ++k) {
-        const QSize out = BoxReducedSize(size, k);
-        const qint64 cost = qint64(out.width()) * out.height() * 4 + (k > 1 ? 2 * row : 0);
-        if (cost <= request.maxBytes) return k;
-        if (job.interlaced || out.width() == 1 || out.height() == 1) return 0;
-    }
 }
 
 // Reduces a picture whose rows are in RGBA order by k, and lets it go.
@@ -163,8 +159,44 @@ QImage ReduceWhole(QImage& rgba, int k, bool alpha) {
     return reduced;
 }
 
-Decoded DecodeRows(Job* job, const DecodeRequest& request) {
-    job->deadline = Deadline::For(request);
+// The picture at its own size, or the region of it that shows.
+Decoded DecodeWhole(Job* job, const DecodeRequest& request, int after) {
+    const QSize size(int(job->width), int(job->height));
+    const QRect part = request.region.isEmpty() ? QRect(QPoint(0, 0), size)
+                                                : request.region & QRect(QPoint(0, 0), size);
+    Decoded result;
+    result.size = size;
+    QImage image(part.size(), job->alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
+    std::vector<uchar> row;
+    if (part.size() != size) {
+        row.resize(size_t(size.width()) * 4);
+        job->row = row.data();
+        job->left = part.left();
+        job->columns = part.width();
+        job->top = png_uint_32(part.top());
+        job->rowsWanted = png_uint_32(part.bottom() + 1);
+        result.part = part;
+    }
+    job->pixels = image.bits();
+    job->bytesPerLine = image.bytesPerLine();
+    if (!ReadRows(job)) {
+        // An interlaced picture has no complete rows until its last pass.
+        if (job->rowsDone == 0 || job->interlaced || job->timedOut) Fail(*job);
+        // Rows a truncated file never gave are black, or transparent.
+        FillMissingRows(image, int(job->rowsDone) - part.top(), job->alpha);
+    }
+    if (after > 1) {
+        result.image = ReduceWhole(image, after, job->alpha);
+        return result;
+    }
+    if (job->alpha) image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    result.image = std::move(image);
+    return result;
+}
+
+Decoded DecodeRows(Job* job, const DecodeRequest& asked) {
+    job->deadline = Deadline::For(asked);
     job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, OnError, OnWarning);
     if (job->png) job->info = png_create_info_struct(job->png);
     struct Guard {
@@ -176,7 +208,14 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request) {
 
     if (!ReadHeader(job)) Fail(*job);
     const QSize size(int(job->width), int(job->height));
-    const int k = ChooseFactor(*job, request);
+    DecodeRequest request = Resolve(asked, size);
+    if (request.sizeOnly) return Decoded{QImage(), size, QRect()};
+    // An interlaced picture's rows all complete in its last pass only: it
+    // is read whole.
+    if (job->interlaced) request.region = QRect();
+    job->rowsWanted = job->height;
+    const qint64 scratch = request.region.isEmpty() ? 0 : qint64(size.width()) * 4;
+    const int k = ChoosePngFactor(size, job->interlaced, request, scratch);
     if (k == 0)
         throw Error(QStringLiteral("The PNG picture is too large (%1 x %2)")
                         .arg(size.width())
@@ -191,29 +230,10 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request) {
     // Rows go to the reducer in RGBA order, to the picture in Qt's own.
     if (!SetUpTransforms(job, k == 1 && after == 1)) Fail(*job);
 
+    if (k == 1) return DecodeWhole(job, request, after);
+
     Decoded result;
     result.size = size;
-    if (k == 1) {
-        QImage image(size, job->alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        if (image.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
-        job->pixels = image.bits();
-        job->bytesPerLine = image.bytesPerLine();
-        if (!ReadRows(job)) {
-            // An interlaced picture has no complete rows until its last pass.
-            if (job->rowsDone == 0 || job->interlaced || job->timedOut) Fail(*job);
-            // Rows a truncated file never gave are black, or transparent.
-            const QRgb missing = job->alpha ? 0u : 0xff000000u;
-            for (int y = int(job->rowsDone); y < size.height(); ++y)
-                std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), size.width(), missing);
-        }
-        if (after > 1) {
-            result.image = ReduceWhole(image, after, job->alpha);
-            return result;
-        }
-        if (job->alpha) image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        result.image = std::move(image);
-        return result;
-    }
 
     BoxReducer reducer(size.width(), size.height(), k, job->alpha);
     std::vector<uchar> row(size_t(size.width()) * 4);
@@ -227,14 +247,23 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request) {
     return result;
 }
 
+// The reader of our own where it takes the picture, libpng otherwise.
+Decoded Decode(PngInput& input, const DecodeRequest& request) {
+    if (std::optional<Decoded> own = ReadCommonPng(input, request)) return std::move(*own);
+    input.rewind();
+    // The job is plain: value-initialised, every field starts at zero.
+    const auto job = std::make_unique<Job>();
+    job->input = &input;
+    return DecodeRows(job.get(), request);
+}
+
 }  // namespace
 
 Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request) {
-    // The job is plain: value-initialised, every field starts at zero.
-    const auto job = std::make_unique<Job>();
-    job->data = reinterpret_cast<const uchar*>(data.constData());
-    job->size = size_t(data.size());
-    return DecodeRows(job.get(), request);
+    PngInput input;
+    input.data = reinterpret_cast<const uchar*>(data.constData());
+    input.size = size_t(data.size());
+    return Decode(input, request);
 }
 
 Decoded DecodePng(const QString& path, const DecodeRequest& request) {
@@ -242,9 +271,9 @@ Decoded DecodePng(const QString& path, const DecodeRequest& request) {
     const PictureFile file = OpenPictureFile(path);
     // libpng asks for a few kilobytes at a time: read ahead in larger steps.
     std::setvbuf(file.get(), nullptr, _IOFBF, size_t(256) * 1024);
-    const auto job = std::make_unique<Job>();  // all zero, as above
-    job->file = file.get();
-    return DecodeRows(job.get(), request);
+    PngInput input;
+    input.file = file.get();
+    return Decode(input, request);
 }
 
 }  // namespace platform::pictures

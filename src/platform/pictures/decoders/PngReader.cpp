@@ -1,0 +1,704 @@
+// The reader of its own for the PNGs most files are: bit depth 8, not
+// interlaced, any colour type, with or without a palette and tRNS. zlib's
+// inflate is most of libpng's time on such a picture; ISA-L inflates the
+// same stream about twice as fast, and libpng cannot use it.
+//
+// It reads a file as libpng does, so that both give the same picture for
+// the same bytes, broken ones included: the chunks that make the picture
+// (IHDR, PLTE, tRNS, IDAT) are checked as libpng checks them, critical
+// chunks' CRCs are errors, ancillary chunks are skipped unread (libpng is
+// told to drop them all), the image data is taken in libpng's blocks of
+// 8 KB so that a truncated file stops at the same row, the pixels are
+// expanded as libpng's transformations expand them, and after the last row
+// the end of the stream and the last chunk's CRC are checked as libpng
+// checks them. A bad Adler-32 is only a warning to libpng: here too.
+//
+// Hostile input: every length is checked before it is used, the scratch is
+// bounded by the request's memory bound, the deadline is checked every row,
+// and image data is only inflated as far as the rows need.
+
+#include "PngReader.h"
+#include "platform/core/Error.h"
+#include "platform/pictures/BoxReducer.h"
+#include "platform/pictures/Deadline.h"
+#include "platform/pictures/Limits.h"
+#include "platform/pictures/Scale.h"
+
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace platform::pictures {
+
+bool PngInput::read(uchar* out, size_t n) {
+    if (file) return std::fread(out, 1, n, file) == n;
+    if (n > size - pos) return false;
+    std::memcpy(out, data + pos, n);
+    pos += n;
+    return true;
+}
+
+size_t PngInput::take(const uchar** out, uchar* scratch, size_t n) {
+    if (file) {
+        *out = scratch;
+        return std::fread(scratch, 1, n, file);
+    }
+    n = std::min(n, size - pos);
+    *out = data + pos;
+    pos += n;
+    return n;
+}
+
+void PngInput::rewind() {
+    if (file)
+        std::rewind(file);
+    else
+        pos = 0;
+}
+
+int ChoosePngFactor(QSize size, bool interlaced, const DecodeRequest& resolved,
+                    qint64 workingBytes) {
+    if (qint64(size.width()) * size.height() > resolved.maxSourcePixels) return 0;
+    if (!resolved.region.isEmpty()) {
+        const QRect part = resolved.region & QRect(QPoint(0, 0), size);
+        const qint64 cost = qint64(part.width()) * part.height() * 4 + workingBytes;
+        return !part.isEmpty() && cost <= resolved.maxBytes ? 1 : 0;
+    }
+    const qint64 row = qint64(size.width()) * 4;
+    for (int k = interlaced ? 1 : ChooseBoxFactor(size, resolved.maxDisplay);; ++k) {
+        const QSize out = BoxReducedSize(size, k);
+        const qint64 cost =
+            qint64(out.width()) * out.height() * 4 + (k > 1 ? 2 * row : 0) + workingBytes;
+        if (cost <= resolved.maxBytes) return k;
+        if (interlaced || out.width() == 1 || out.height() == 1) return 0;
+    }
+}
+
+void FillMissingRows(QImage& image, int from, bool alpha) {
+    const QRgb missing = alpha ? 0u : 0xff000000u;
+    for (int y = std::max(from, 0); y < image.height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), missing);
+}
+
+namespace {
+
+constexpr quint32 Tag(const char (&name)[5]) {
+    return quint32(uchar(name[0])) << 24 | quint32(uchar(name[1])) << 16 |
+           quint32(uchar(name[2])) << 8 | quint32(uchar(name[3]));
+}
+constexpr quint32 kIHDR = Tag("IHDR"), kPLTE = Tag("PLTE"), kIDAT = Tag("IDAT"),
+                  kIEND = Tag("IEND"), kTRNS = Tag("tRNS");
+// libpng refuses lengths past 2^31 - 1, and every chunk but the image data
+// past its chunk size limit (which the decoder sets to kMaxPngChunkBytes).
+constexpr quint32 kMaxLength = 0x7fffffffU;
+// libpng reads image data in blocks of this size; a block the file ends
+// inside is not used.
+constexpr size_t kIdatBlock = 8192;
+// The reads from the file, a whole number of libpng's blocks.
+constexpr size_t kReadBlock = 8 * kIdatBlock;
+// The rows inflated at a time: about this many bytes (fewer when the
+// memory bound is tight).
+constexpr qint64 kInflateBytes = 512 * 1024;
+
+quint32 Be32(const uchar* p) {
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+quint32 Crc(quint32 crc, const uchar* p, size_t n) { return crc32_gzip_refl(crc, p, n); }
+
+bool IsCritical(quint32 type) { return (type & 0x20000000U) == 0; }
+
+struct Header {
+    quint32 width, height;
+    int colour;    // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+    int channels;  // bytes a pixel
+};
+
+// The signature and IHDR, when they make a picture this reader takes. A
+// header libpng would refuse is not taken either: libpng says why.
+std::optional<Header> ReadHeader(PngInput& in) {
+    static const uchar kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    uchar b[33];
+    if (!in.read(b, sizeof b) || std::memcmp(b, kSignature, 8) != 0) return std::nullopt;
+    if (Be32(b + 8) != 13 || Be32(b + 12) != kIHDR || Crc(0, b + 12, 17) != Be32(b + 29))
+        return std::nullopt;
+    const uchar* d = b + 16;
+    const Header h{Be32(d), Be32(d + 4), d[9], 0};
+    if (h.width == 0 || h.height == 0 || h.width > quint32(kMaxSide) ||
+        h.height > quint32(kMaxSide))
+        return std::nullopt;
+    if (d[8] != 8 || d[10] != 0 || d[11] != 0 || d[12] != 0) return std::nullopt;
+    static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    if (h.colour > 6 || kChannels[h.colour] == 0) return std::nullopt;
+    return Header{h.width, h.height, h.colour, kChannels[h.colour]};
+}
+
+// Why reading stopped: the file is broken here (the rows before it still
+// show) or the deadline passed (the picture fails).
+struct Stop {
+    QString message;
+};
+
+[[noreturn]] void StopAt(quint32 type, const char* message) {
+    const char name[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
+    throw Stop{QStringLiteral("%1: %2").arg(QLatin1String(name), QLatin1String(message))};
+}
+
+[[noreturn]] void StopWith(const char* message) { throw Stop{QLatin1String(message)}; }
+
+// ---- Unfiltering (all five filters; SSE2 for 3 and 4 bytes a pixel, as
+// libpng has).
+
+// Bytes put together in a register: a small copy through memory would
+// stall on store forwarding, a pixel at a time.
+template <int Bpp>
+quint32 Load(const uchar* p) {
+    if constexpr (Bpp == 4) {
+        quint32 v;
+        std::memcpy(&v, p, 4);
+        return v;
+    } else {
+        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16;
+    }
+}
+
+template <int Bpp>
+void Store(uchar* p, __m128i v) {
+    const quint32 x = quint32(_mm_cvtsi128_si32(v));
+    std::memcpy(p, &x, Bpp);
+}
+
+__m128i Widen(quint32 v) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+
+__m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+__m128i Select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+template <int Bpp>
+void PaethSimd(uchar* x, const uchar* p, size_t n) {
+    __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += Bpp) {
+        const __m128i b = Widen(Load<Bpp>(p + i));
+        const __m128i pa0 = _mm_sub_epi16(b, c), pb0 = _mm_sub_epi16(a, c);
+        const __m128i pa = Abs16(pa0), pb = Abs16(pb0), pc = Abs16(_mm_add_epi16(pa0, pb0));
+        const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i nearest =
+            Select(_mm_cmpeq_epi16(pa, least), a, Select(_mm_cmpeq_epi16(pb, least), b, c));
+        const __m128i out = _mm_add_epi8(Widen(Load<Bpp>(x + i)), nearest);
+        a = _mm_and_si128(out, _mm_set1_epi16(0xff));
+        Store<Bpp>(x + i, _mm_packus_epi16(a, a));
+        c = b;
+    }
+}
+
+template <int Bpp>
+void AverageSimd(uchar* x, const uchar* p, size_t n) {
+    __m128i a = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += Bpp) {
+        const __m128i b = Widen(Load<Bpp>(p + i));
+        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+        a = _mm_and_si128(_mm_add_epi16(Widen(Load<Bpp>(x + i)), mean), _mm_set1_epi16(0xff));
+        Store<Bpp>(x + i, _mm_packus_epi16(a, a));
+    }
+}
+
+template <int Bpp>
+void SubSimd(uchar* x, size_t n) {
+    __m128i a = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += Bpp) {
+        a = _mm_add_epi8(_mm_cvtsi32_si128(int(Load<Bpp>(x + i))), a);
+        Store<Bpp>(x + i, a);
+    }
+}
+
+uchar Paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return uchar(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Undoes the row's filter in place; prev is the previous row, unfiltered
+// (zeros above the first).
+void Unfilter(int filter, uchar* x, const uchar* p, size_t n, int bpp) {
+    const size_t s = size_t(bpp);
+    switch (filter) {
+    case 1:
+        if (bpp == 3) return SubSimd<3>(x, n);
+        if (bpp == 4) return SubSimd<4>(x, n);
+        for (size_t i = s; i < n; ++i) x[i] = uchar(x[i] + x[i - s]);
+        break;
+    case 2:
+        for (size_t i = 0; i < n; ++i) x[i] = uchar(x[i] + p[i]);
+        break;
+    case 3:
+        if (bpp == 3) return AverageSimd<3>(x, p, n);
+        if (bpp == 4) return AverageSimd<4>(x, p, n);
+        for (size_t i = 0; i < s; ++i) x[i] = uchar(x[i] + (p[i] >> 1));
+        for (size_t i = s; i < n; ++i) x[i] = uchar(x[i] + ((x[i - s] + p[i]) >> 1));
+        break;
+    case 4:
+        if (bpp == 3) return PaethSimd<3>(x, p, n);
+        if (bpp == 4) return PaethSimd<4>(x, p, n);
+        for (size_t i = 0; i < s; ++i) x[i] = uchar(x[i] + p[i]);
+        for (size_t i = s; i < n; ++i) x[i] = uchar(x[i] + Paeth(x[i - s], p[i], p[i - s]));
+        break;
+    default: break;
+    }
+}
+
+// ---- Expanding to 4 bytes a pixel, as libpng's expand, gray-to-RGB and
+// filler give them: the red byte at offset R, blue at B (BGRA for Qt's
+// formats, RGBA for the box reducer).
+
+struct Colours {
+    int colour = 0;
+    bool alpha = false;  // an alpha channel, or a valid tRNS
+    bool key = false;    // a tRNS colour key (grey or RGB)
+    uchar keyRgb[3] = {0, 0, 0};
+    // The palette with its transparency, in RGBA order; black past its end.
+    uchar palette[256][4] = {};
+};
+
+template <int R, int B>
+void Put(uchar* dst, uchar r, uchar g, uchar b, uchar a) {
+    dst[R] = r;
+    dst[1] = g;
+    dst[B] = b;
+    dst[3] = a;
+}
+
+template <int R, int B>
+void ExpandRow(const Colours& c, const uchar* s, int count, uchar* d) {
+    const uchar* k = c.keyRgb;
+    switch (c.colour) {
+    case 0:
+        for (int i = 0; i < count; ++i)
+            Put<R, B>(d + 4 * i, s[i], s[i], s[i], c.key && s[i] == k[0] ? 0 : 255);
+        break;
+    case 2:
+        for (int i = 0; i < count; ++i, s += 3) {
+            const bool clear = c.key && s[0] == k[0] && s[1] == k[1] && s[2] == k[2];
+            Put<R, B>(d + 4 * i, s[0], s[1], s[2], clear ? 0 : 255);
+        }
+        break;
+    case 3:
+        for (int i = 0; i < count; ++i) {
+            const uchar* e = c.palette[s[i]];
+            Put<R, B>(d + 4 * i, e[0], e[1], e[2], e[3]);
+        }
+        break;
+    case 4:
+        for (int i = 0; i < count; ++i, s += 2) Put<R, B>(d + 4 * i, s[0], s[0], s[0], s[1]);
+        break;
+    default:
+        for (int i = 0; i < count; ++i, s += 4) Put<R, B>(d + 4 * i, s[0], s[1], s[2], s[3]);
+        break;
+    }
+}
+
+// ---- The reader.
+
+class Reader {
+public:
+    Reader(PngInput& in, const Header& h, const DecodeRequest& request)
+        : in_(in), h_(h), request_(request), deadline_(Deadline::For(request)) {
+        colours_.colour = h.colour;
+        for (auto& e : colours_.palette) e[3] = 255;
+    }
+    Decoded run();
+
+private:
+    // Chunks.
+    void readChunkHeader();
+    void readData(uchar* out, size_t n);
+    void skipData(size_t n);
+    bool crcMatches();
+    bool finishChunk(size_t rest);
+    void readUntilImageData();
+    void readPalette();
+    void readTransparency();
+    // Image data.
+    bool feed();
+    void readZlibHeader();
+    size_t inflate(uchar* out, size_t n);
+    bool finishImageData();
+    bool ended() const { return badChecksum_ || state_->block_state == ISAL_BLOCK_FINISH; }
+    int inflateSome();
+    // Rows.
+    void decodeRows(const QRect& part, int factor);
+    void deliver(int y, const uchar* pixels, const QRect& part);
+
+    PngInput& in_;
+    const Header h_;
+    const DecodeRequest request_;
+    Deadline deadline_;
+    Colours colours_;
+    bool havePalette_ = false;
+    int paletteSize_ = 0;
+    bool haveTrns_ = false;
+    bool cancelledTrns_ = false;
+    // The chunk being read: its type, its data still unread, the CRC so far.
+    quint32 type_ = 0, left_ = 0, crc_ = 0;
+    // The image data.
+    std::unique_ptr<inflate_state> state_;
+    bool badChecksum_ = false;
+    uchar block_[kReadBlock];
+    bool endOfFile_ = false;
+    std::optional<QString> stop_;
+    // Where rows go.
+    QImage image_;
+    BoxReducer* reducer_ = nullptr;
+    std::vector<uchar> rgba_;
+};
+
+void Reader::readChunkHeader() {
+    uchar b[8];
+    if (!in_.read(b, 8)) StopWith("unexpected end of file");
+    const quint32 length = Be32(b);
+    if (length > kMaxLength) StopWith("PNG unsigned integer out of range");
+    type_ = Be32(b + 4);
+    crc_ = Crc(0, b + 4, 4);
+    for (int i = 0; i < 4; ++i) {
+        const uchar c = b[4 + i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            StopAt(type_, "invalid chunk type");
+    }
+    // libpng's limit: the chunk size limit, or for the image data what an
+    // honest stream of the picture could take.
+    quint64 limit = kMaxPngChunkBytes;
+    if (type_ == kIDAT) {
+        const quint64 rowFactor = quint64(h_.width) * quint64(h_.channels) + 1;
+        quint64 idat = quint64(h_.height) * rowFactor;
+        idat += 6 + 5 * (idat / std::min<quint64>(rowFactor, 32566) + 1);
+        limit = std::max(limit, std::min<quint64>(idat, kMaxLength));
+    }
+    if (length > limit) StopAt(type_, "chunk data is too large");
+    left_ = length;
+}
+
+void Reader::readData(uchar* out, size_t n) {
+    if (!in_.read(out, n)) StopWith("unexpected end of file");
+    crc_ = Crc(crc_, out, n);
+    left_ -= quint32(n);
+}
+
+void Reader::skipData(size_t n) {
+    while (n > 0) {
+        const uchar* p = nullptr;
+        const size_t want = std::min(n, sizeof block_);
+        const size_t got = in_.take(&p, block_, want);
+        if (got != want) StopWith("unexpected end of file");
+        crc_ = Crc(crc_, p, got);
+        n -= got;
+    }
+    left_ = 0;
+}
+
+bool Reader::crcMatches() {
+    uchar b[4];
+    if (!in_.read(b, 4)) StopWith("unexpected end of file");
+    return Be32(b) == crc_;
+}
+
+// libpng's png_crc_finish: the rest of the chunk and its CRC. A critical
+// chunk's bad CRC is an error; an ancillary one's makes it ignored (false).
+bool Reader::finishChunk(size_t rest) {
+    skipData(rest);
+    if (crcMatches()) return true;
+    if (IsCritical(type_)) StopAt(type_, "CRC error");
+    return false;
+}
+
+void Reader::readUntilImageData() {
+    for (;;) {
+        if (deadline_.passed()) throw Stop{QStringLiteral("the decoding took too long")};
+        readChunkHeader();
+        if (type_ == kIDAT) {
+            if (h_.colour == 3 && !havePalette_) StopAt(type_, "Missing PLTE before IDAT");
+            return;
+        }
+        if (type_ == kIHDR || type_ == kIEND) StopAt(type_, "out of place");
+        if (type_ == kPLTE)
+            readPalette();
+        else if (type_ == kTRNS)
+            readTransparency();
+        else {
+            // Every other chunk is dropped; libpng refuses a critical one.
+            finishChunk(left_);
+            if (IsCritical(type_)) StopAt(type_, "unhandled critical chunk");
+        }
+    }
+}
+
+void Reader::readPalette() {
+    if (havePalette_) StopAt(type_, "duplicate");
+    havePalette_ = true;
+    const quint32 length = left_;
+    if ((h_.colour & 2) == 0) {
+        finishChunk(length);  // ignored in a grey picture
+        return;
+    }
+    if (length > 3 * 256 || length % 3 != 0) {
+        finishChunk(length);
+        if (h_.colour == 3) StopAt(type_, "invalid");
+        return;
+    }
+    uchar entries[3 * 256];
+    readData(entries, length);
+    finishChunk(0);
+    paletteSize_ = int(length / 3);
+    if (paletteSize_ == 0) StopAt(type_, "Invalid palette");
+    for (int i = 0; i < paletteSize_; ++i) std::memcpy(colours_.palette[i], entries + 3 * i, 3);
+    // libpng cancels a tRNS read before the palette, but still counts it
+    // as valid: the rows then come out without alpha and the decoder's
+    // layout check refuses them.
+    if (haveTrns_) cancelledTrns_ = true;
+}
+
+void Reader::readTransparency() {
+    const quint32 length = left_;
+    const bool palette = h_.colour == 3;
+    const quint32 expected = h_.colour == 0 ? 2 : h_.colour == 2 ? 6 : 0;
+    const bool valid =
+        !haveTrns_ && (palette ? havePalette_ && length > 0 && length <= quint32(paletteSize_)
+                               : expected != 0 && length == expected);
+    if (!valid) {
+        finishChunk(length);
+        return;
+    }
+    uchar b[256];
+    readData(b, length);
+    if (!finishChunk(0)) return;
+    haveTrns_ = true;
+    colours_.alpha = true;
+    if (palette) {
+        for (quint32 i = 0; i < length; ++i) colours_.palette[i][3] = b[i];
+        return;
+    }
+    // An 8-bit picture compares its samples with the key's low bytes.
+    colours_.key = true;
+    for (quint32 i = 0; i < expected / 2; ++i) colours_.keyRgb[i] = b[2 * i + 1];
+}
+
+// The next block of image data for the inflater, reading the next chunk
+// headers when this chunk is used up. false (and stop_ set) when there is
+// none: the file ends, or the image data does.
+bool Reader::feed() {
+    try {
+        if (endOfFile_) StopWith("unexpected end of file");
+        while (left_ == 0) {
+            if (!crcMatches()) StopAt(type_, "CRC error");
+            readChunkHeader();
+            if (type_ != kIDAT) StopWith("Not enough image data");
+        }
+        const uchar* p = nullptr;
+        const size_t want = std::min<size_t>(left_, kReadBlock);
+        size_t got = in_.take(&p, block_, want);
+        if (got < want) {
+            // libpng never sees a block the file ends inside.
+            endOfFile_ = true;
+            got -= got % kIdatBlock;
+            if (got == 0) StopWith("unexpected end of file");
+        }
+        crc_ = Crc(crc_, p, got);
+        left_ -= quint32(got);
+        state_->next_in = const_cast<uchar*>(p);
+        state_->avail_in = quint32(got);
+        return true;
+    } catch (Stop& stop) {
+        stop_ = stop.message;
+        return false;
+    }
+}
+
+// The zlib header, checked as zlib (and libpng before it) check it.
+void Reader::readZlibHeader() {
+    uchar b[2];
+    for (uchar& byte : b) {
+        if (state_->avail_in == 0 && !feed()) throw Stop{*stop_};
+        byte = *state_->next_in++;
+        --state_->avail_in;
+    }
+    if ((b[0] >> 4) > 7) StopAt(kIDAT, "invalid window size (libpng)");
+    if (((b[0] << 8) | b[1]) % 31 != 0) StopAt(kIDAT, "incorrect header check");
+    if ((b[0] & 15) != 8) StopAt(kIDAT, "unknown compression method");
+    if (b[1] & 0x20) StopAt(kIDAT, "missing a preset dictionary");
+    state_->crc_flag = ISAL_ZLIB_NO_HDR_VER;
+}
+
+// Inflates up to n bytes into out; fewer (and stop_ set) when the data ends
+// or is broken.
+size_t Reader::inflate(uchar* out, size_t n) {
+    state_->next_out = out;
+    state_->avail_out = quint32(n);
+    while (state_->avail_out > 0 && !stop_) {
+        if (ended()) {
+            stop_ = QStringLiteral("Not enough image data");
+            break;
+        }
+        if (state_->avail_in == 0 && !feed()) break;
+        const int result = inflateSome();
+        if (result < 0) stop_ = QStringLiteral("IDAT: invalid compressed data (%1)").arg(result);
+    }
+    return n - state_->avail_out;
+}
+
+// One call of the inflater. A bad Adler-32 only ends the stream: libpng
+// takes it as a warning.
+int Reader::inflateSome() {
+    const int result = isal_inflate(state_.get());
+    if (result != ISAL_INCORRECT_CHECKSUM) return result;
+    badChecksum_ = true;
+    return ISAL_DECOMP_OK;
+}
+
+// After the last row, libpng reads on to the end of the stream where the
+// data it has allows (a broken end is a warning), then the rest of the
+// last chunk and its CRC; a missing chunk or a bad CRC there is an error,
+// and costs the last row.
+bool Reader::finishImageData() {
+    // zlib has taken in all the input it could use by now; libpng then
+    // goes on while the stream gives more bytes, reading a new block (or
+    // chunk) only when the input is used up.
+    uchar sink[1024];
+    bool fed = false;
+    while (!ended()) {
+        if (state_->avail_in == 0) {
+            if (fed) break;
+            if (!feed()) return false;
+            fed = true;
+        }
+        state_->next_out = sink;
+        state_->avail_out = sizeof sink;
+        if (inflateSome() < 0) break;
+        if (state_->avail_out < sizeof sink) fed = false;
+    }
+    try {
+        if (!finishChunk(left_)) return false;
+    } catch (Stop& stop) {
+        stop_ = stop.message;
+        return false;
+    }
+    return true;
+}
+
+void Reader::deliver(int y, const uchar* pixels, const QRect& part) {
+    const Colours& c = colours_;
+    if (reducer_) {
+        if (h_.colour == 6) return reducer_->addRow(pixels);
+        ExpandRow<0, 2>(c, pixels, int(h_.width), rgba_.data());
+        return reducer_->addRow(rgba_.data());
+    }
+    if (y < part.top()) return;
+    uchar* line = image_.scanLine(y - part.top());
+    const uchar* from = pixels + size_t(part.left()) * size_t(h_.channels);
+    ExpandRow<2, 0>(c, from, part.width(), line);
+}
+
+Decoded Reader::run() {
+    const QSize size(int(h_.width), int(h_.height));
+    Decoded result;
+    result.size = size;
+    const DecodeRequest resolved = Resolve(request_, size);
+    if (resolved.sizeOnly) return result;
+    readUntilImageData();
+    if (cancelledTrns_) StopWith("unexpected row layout");
+    const qint64 stride = qint64(h_.width) * h_.channels + 1;
+    // The least scratch: two rows of data, one expanded row. The inflater's
+    // state and the read block are of a fixed size, like zlib's inside
+    // libpng: left to the allowance for libraries' tables (Limits.h).
+    const qint64 leastScratch = 2 * stride + qint64(h_.width) * 4;
+    const int k = ChoosePngFactor(size, false, resolved, leastScratch);
+    if (k == 0)
+        throw Error(QStringLiteral("The PNG picture is too large (%1 x %2)")
+                        .arg(size.width())
+                        .arg(size.height()));
+    const QRect part = resolved.region.isEmpty() ? QRect(QPoint(0, 0), size)
+                                                 : resolved.region & QRect(QPoint(0, 0), size);
+    decodeRows(part, k);
+    if (reducer_ == nullptr && part != QRect(QPoint(0, 0), size)) result.part = part;
+    result.image = std::move(image_);
+    return result;
+}
+
+void Reader::decodeRows(const QRect& part, int k) {
+    const QSize size(int(h_.width), int(h_.height));
+    const bool alpha = colours_.alpha || (h_.colour & 4) != 0;
+    const size_t stride = size_t(h_.width) * size_t(h_.channels) + 1;
+    // What the pixels cost, then as many rows for inflating as the bound
+    // leaves room for (at least one), up to kInflateBytes.
+    const QSize out = k > 1 ? BoxReducedSize(size, k) : part.size();
+    const qint64 fixed =
+        qint64(out.width()) * out.height() * 4 + qint64(h_.width) * 4 + qint64(stride);
+    const qint64 room = std::min(request_.maxBytes - fixed, kInflateBytes);
+    const int rowsAtOnce = int(std::clamp<qint64>(room / qint64(stride), 1, size.height()));
+
+    std::unique_ptr<BoxReducer> reducer;
+    if (k > 1) {
+        reducer = std::make_unique<BoxReducer>(size.width(), size.height(), k, alpha);
+        reducer_ = reducer.get();
+        rgba_.resize(size_t(h_.width) * 4);
+    } else {
+        image_ = QImage(part.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (image_.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
+    }
+    // Slot 0 holds the row above the block (zeros above the first row).
+    std::vector<uchar> rows(stride * size_t(rowsAtOnce + 1) + 16, 0);
+    state_ = std::make_unique<inflate_state>();
+    isal_inflate_init(state_.get());
+    readZlibHeader();
+
+    const int needed = part.bottom() + 1;
+    int y = 0;
+    while (y < needed && !stop_) {
+        const int want = std::min(rowsAtOnce, needed - y);
+        const size_t got = inflate(rows.data() + stride, stride * size_t(want));
+        const int complete = int(got / stride);
+        int r = 0;
+        for (; r < complete; ++r, ++y) {
+            if (deadline_.passed()) throw Stop{QStringLiteral("the decoding took too long")};
+            uchar* row = rows.data() + stride * size_t(r + 1);
+            if (row[0] > 4) {
+                stop_ = QStringLiteral("bad adaptive filter value");
+                break;
+            }
+            Unfilter(row[0], row + 1, row + 1 - stride, stride - 1, h_.channels);
+            if (y == size.height() - 1 && !finishImageData()) break;
+            deliver(y, row + 1, part);
+        }
+        if (r > 0) std::memcpy(rows.data(), rows.data() + stride * size_t(r), stride);
+        if (r < complete) break;
+    }
+    if (y < needed && y == 0) throw Stop{stop_.value_or(QString())};
+    if (reducer) {
+        image_ = reducer->take();
+        if (image_.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
+        return;
+    }
+    FillMissingRows(image_, y - part.top(), alpha);
+    if (alpha) image_.convertTo(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+std::optional<Decoded> ReadCommonPng(PngInput& in, const DecodeRequest& request) {
+    const std::optional<Header> header = ReadHeader(in);
+    if (!header) return std::nullopt;
+    const auto reader = std::make_unique<Reader>(in, *header, request);
+    try {
+        return reader->run();
+    } catch (Stop& stop) {
+        throw Error(QStringLiteral("Cannot decode the PNG picture: %1").arg(stop.message));
+    }
+}
+
+}  // namespace platform::pictures
