@@ -162,6 +162,15 @@ TEST_P(MetafileDraws, AtItsFrameSizeAndLarger) {
     EXPECT_EQ(big.size, own.size);
     EXPECT_GE(big.image.width(), 960);
     EXPECT_EQ(big.image.pixel(big.image.width() / 2, big.image.height() / 2), 0xffff0000u);
+
+    // Placed to fit a small client, it is drawn for the fitted rectangle.
+    if (c.placeable) {
+        pp::DecodeRequest fitted;
+        fitted.placement = pp::Placement{{120, 120}, true, true, 1};
+        const pp::Decoded small = decode(path, fitted);
+        EXPECT_LE(small.image.width(), 121);
+        EXPECT_GE(small.image.width(), 120);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MetafileDraws,
