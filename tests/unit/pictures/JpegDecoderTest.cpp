@@ -312,8 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"smallClient", {{300, 300}, true, true}, {375, 250}}),
     [](const testing::TestParamInfo<PlacementCase>& i) { return i.param.name; });
 
-// Pictures large enough to be decoded in bands (4 MP and more), sizes not
-// whole MCUs.
+// Pictures large enough to be decoded in bands (a megapixel and more),
+// sizes not whole MCUs.
 struct BandCase {
     const char* name;
     pm::JpegOptions options;
@@ -332,7 +332,7 @@ pm::JpegOptions Restarts(int chroma, int interval, bool inMcus = false) {
 }
 
 const QImage& BandPicture() {
-    static const QImage picture = pm::PhotoLike({2100, 2010});
+    static const QImage picture = pm::PhotoLike({1100, 1010});
     return picture;
 }
 
@@ -367,9 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  return o;
                              }(),
                              true},
-                    // 2100 px are 132 MCUs of 16: two rows' worth, then half a row.
-                    BandCase{"420EveryTwoRowsInMcus", Restarts(420, 264, true), true},
-                    BandCase{"420EveryHalfRowInMcus", Restarts(420, 66, true), false},
+                    // 1100 px are 69 MCUs of 16: two rows' worth, then half a row.
+                    BandCase{"420EveryTwoRowsInMcus", Restarts(420, 138, true), true},
+                    BandCase{"420EveryHalfRowInMcus", Restarts(420, 34, true), false},
                     BandCase{"420NoRestarts", Restarts(420, 0), false}),
     [](const testing::TestParamInfo<BandCase>& i) { return i.param.name; });
 
@@ -383,7 +383,7 @@ TEST(JpegBands, FromAFileAndTurnedUpright) {
     const pp::Decoded parallel = pp::DecodeJpegOnThreads(path, {}, {3, &bands});
     const pp::Decoded single = pp::DecodeJpegOnThreads(path, {}, {1, nullptr});
     EXPECT_EQ(bands, 3);
-    EXPECT_EQ(parallel.size, QSize(2010, 2100));
+    EXPECT_EQ(parallel.size, QSize(1010, 1100));
     EXPECT_TRUE(parallel.image == single.image);
 }
 

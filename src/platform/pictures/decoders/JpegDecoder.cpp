@@ -291,9 +291,9 @@ QImage Upright(QImage image, int orientation) {
     return orientation == 1 ? image : ApplyOrientation(image, orientation);
 }
 
-// Smaller pictures are decoded in one pass: the threads and the rows a band
-// decodes twice cost about what they save.
-constexpr qint64 kMinBandedPixels = 4LL * 1000 * 1000;
+// Smaller pictures are decoded in one pass: they take a few milliseconds on
+// one core, and bands would gain nothing that shows.
+constexpr qint64 kMinBandedPixels = 1000LL * 1000;
 
 // The file's bytes, if it is no larger than `budget`; empty when it is, or
 // when it cannot be read.
