@@ -178,10 +178,12 @@ TEST(Jpeg, TheCoefficientsOfAProgressivePictureCountInTheBound) {
 }
 
 // The kinds of JPEG a region is cut from: the chroma upsampling and the
-// multi-scan path treat the edges of a crop each their own way.
+// multi-scan path treat the edges of a crop each their own way, and so
+// does the smoothing of blocks whose refinement scans are missing.
 struct Kind {
     const char* name;
     pm::JpegOptions options;
+    double kept = 1;  // the fraction of the file kept
 };
 
 const Kind kRegionKinds[] = {
@@ -197,6 +199,7 @@ const Kind kRegionKinds[] = {
          return o;
      }()},
     {"progressive420", {90, true}},
+    {"progressive420Truncated", {90, true}, 0.3},  // in the first AC scans
     {"adobeCmyk", {90, false, 0, true, false, true}},
 };
 
@@ -209,7 +212,8 @@ TEST_P(JpegRegion, IsThePartOfTheWholeUprightPicture) {
         SCOPED_TRACE(kind.name);
         pm::JpegOptions o = kind.options;
         o.orientation = orientation;
-        const QByteArray jpeg = pm::Jpeg(pm::PhotoLike({301, 203}), o);
+        QByteArray jpeg = pm::Jpeg(pm::PhotoLike({301, 203}), o);
+        jpeg.truncate(qsizetype(jpeg.size() * kind.kept));
         const pp::Decoded whole = pp::DecodeJpegData(jpeg, {});
         // The last one reaches past the bottom-right corner.
         const QPoint nearCorner(whole.size.width() - 45, whole.size.height() - 33);

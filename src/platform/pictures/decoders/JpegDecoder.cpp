@@ -395,9 +395,13 @@ QImage DecodeRegion(Job* job, const DecodeRequest& request, QRect region) {
     std::vector<uchar> scratch(static_cast<size_t>(scratchBytes));
     // Fancy upsampling computes a crop's outermost columns from the chroma
     // at its edge, not from the samples beyond it: one chroma sample more
-    // on each side keeps the region's own columns as in a full decode.
+    // on each side keeps the region's own columns as in a full decode. A
+    // progressive picture whose refinement scans are missing has its blocks
+    // smoothed from the two blocks on either side, and a crop stands in its
+    // own first block for those to its left: two blocks more on the left.
     const int margin = cinfo.max_h_samp_factor;
-    const int cropLeft = std::max(rect.left() - margin, 0);
+    const int smoothing = cinfo.progressive_mode ? 2 * 8 * cinfo.max_h_samp_factor : 0;
+    const int cropLeft = std::max(rect.left() - margin - smoothing, 0);
     const int cropRight = std::min(rect.x() + rect.width() + margin, stored.width());
     job->crop = true;
     job->cropX = JDIMENSION(cropLeft);
