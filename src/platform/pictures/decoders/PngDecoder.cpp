@@ -247,14 +247,18 @@ Decoded DecodeRows(Job* job, const DecodeRequest& asked) {
     return result;
 }
 
-// The reader of our own where it takes the picture, libpng otherwise.
-Decoded Decode(PngInput& input, const DecodeRequest& request) {
-    if (std::optional<Decoded> own = ReadCommonPng(input, request)) return std::move(*own);
-    input.rewind();
+Decoded DecodeThroughLibpng(PngInput& input, const DecodeRequest& request) {
     // The job is plain: value-initialised, every field starts at zero.
     const auto job = std::make_unique<Job>();
     job->input = &input;
     return DecodeRows(job.get(), request);
+}
+
+// The reader of our own where it takes the picture, libpng otherwise.
+Decoded Decode(PngInput& input, const DecodeRequest& request) {
+    if (std::optional<Decoded> own = ReadCommonPng(input, request)) return std::move(*own);
+    input.rewind();
+    return DecodeThroughLibpng(input, request);
 }
 
 }  // namespace
@@ -264,6 +268,13 @@ Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request) {
     input.data = reinterpret_cast<const uchar*>(data.constData());
     input.size = size_t(data.size());
     return Decode(input, request);
+}
+
+Decoded DecodePngDataThroughLibpng(const QByteArray& data, const DecodeRequest& request) {
+    PngInput input;
+    input.data = reinterpret_cast<const uchar*>(data.constData());
+    input.size = size_t(data.size());
+    return DecodeThroughLibpng(input, request);
 }
 
 Decoded DecodePng(const QString& path, const DecodeRequest& request) {

@@ -1,6 +1,6 @@
 #pragma once
-// PNG pictures, through libpng. Each decoder throws platform::Error when it
-// cannot make a picture of what it is given.
+// PNG pictures, through a reader of our own or libpng. Each decoder throws
+// platform::Error when it cannot make a picture of what it is given.
 
 #include "platform/pictures/Decoded.h"
 
@@ -13,5 +13,8 @@ namespace platform::pictures {
 Decoded DecodePng(const QString& path, const DecodeRequest& request);
 // The same over bytes already in memory.
 Decoded DecodePngData(const QByteArray& data, const DecodeRequest& request);
+// The same through libpng alone, whatever the picture: what the reader of
+// our own is held to.
+Decoded DecodePngDataThroughLibpng(const QByteArray& data, const DecodeRequest& request);
 
 }  // namespace platform::pictures

@@ -328,6 +328,7 @@ private:
     void readTransparency();
     // Image data.
     bool feed();
+    void readImageData();
     void readZlibHeader();
     size_t inflate(uchar* out, size_t n);
     bool finishImageData();
@@ -353,6 +354,9 @@ private:
     bool badChecksum_ = false;
     uchar block_[kReadBlock];
     bool endOfFile_ = false;
+    // Read, and not yet given to the inflater.
+    const uchar* pending_ = nullptr;
+    size_t pendingSize_ = 0;
     std::optional<QString> stop_;
     // Where rows go.
     QImage image_;
@@ -489,35 +493,46 @@ void Reader::readTransparency() {
     for (quint32 i = 0; i < expected / 2; ++i) colours_.keyRgb[i] = b[2 * i + 1];
 }
 
-// The next block of image data for the inflater, reading the next chunk
-// headers when this chunk is used up. false (and stop_ set) when there is
-// none: the file ends, or the image data does.
+// The next block of image data for the inflater, in libpng's blocks of
+// 8 KB: zlib sees the same input at the same time, which decides where a
+// broken stream stops. false (and stop_ set) when there is none.
 bool Reader::feed() {
     try {
-        if (endOfFile_) StopWith("unexpected end of file");
-        while (left_ == 0) {
-            if (!crcMatches()) StopAt(type_, "CRC error");
-            readChunkHeader();
-            if (type_ != kIDAT) StopWith("Not enough image data");
-        }
-        const uchar* p = nullptr;
-        const size_t want = std::min<size_t>(left_, kReadBlock);
-        size_t got = in_.take(&p, block_, want);
-        if (got < want) {
-            // libpng never sees a block the file ends inside.
-            endOfFile_ = true;
-            got -= got % kIdatBlock;
-            if (got == 0) StopWith("unexpected end of file");
-        }
-        crc_ = Crc(crc_, p, got);
-        left_ -= quint32(got);
-        state_->next_in = const_cast<uchar*>(p);
-        state_->avail_in = quint32(got);
+        if (pendingSize_ == 0) readImageData();
+        const size_t n = std::min(pendingSize_, kIdatBlock);
+        state_->next_in = const_cast<uchar*>(pending_);
+        state_->avail_in = quint32(n);
+        pending_ += n;
+        pendingSize_ -= n;
         return true;
     } catch (Stop& stop) {
         stop_ = stop.message;
         return false;
     }
+}
+
+// Reads on in the image data, into the next chunk when this one is used
+// up (its CRC checked then, as libpng checks it).
+void Reader::readImageData() {
+    if (endOfFile_) StopWith("unexpected end of file");
+    while (left_ == 0) {
+        if (!crcMatches()) StopAt(type_, "CRC error");
+        readChunkHeader();
+        if (type_ != kIDAT) StopWith("Not enough image data");
+    }
+    const uchar* p = nullptr;
+    const size_t want = std::min<size_t>(left_, kReadBlock);
+    size_t got = in_.take(&p, block_, want);
+    if (got < want) {
+        // libpng never sees a block the file ends inside.
+        endOfFile_ = true;
+        got -= got % kIdatBlock;
+        if (got == 0) StopWith("unexpected end of file");
+    }
+    crc_ = Crc(crc_, p, got);
+    left_ -= quint32(got);
+    pending_ = p;
+    pendingSize_ = got;
 }
 
 // The zlib header, checked as zlib (and libpng before it) check it.
@@ -564,22 +579,32 @@ int Reader::inflateSome() {
 // After the last row, libpng reads on to the end of the stream where the
 // data it has allows (a broken end is a warning), then the rest of the
 // last chunk and its CRC; a missing chunk or a bad CRC there is an error,
-// and costs the last row.
+// and costs the last row. So does a bad Adler-32 that zlib meets while it
+// inflates the last row, in the block it has then.
 bool Reader::finishImageData() {
+    if (badChecksum_) {
+        stop_ = QStringLiteral("IDAT: incorrect data check");
+        return false;
+    }
     // zlib has taken in all the input it could use by now; libpng then
     // goes on while the stream gives more bytes, reading a new block (or
     // chunk) only when the input is used up.
     uchar sink[1024];
-    bool fed = false;
+    bool fed = false, fedAny = false;
     while (!ended()) {
         if (state_->avail_in == 0) {
             if (fed) break;
             if (!feed()) return false;
-            fed = true;
+            fed = fedAny = true;
         }
         state_->next_out = sink;
         state_->avail_out = sizeof sink;
-        if (inflateSome() < 0) break;
+        const int result = inflateSome();
+        if (badChecksum_ && !fedAny) {
+            stop_ = QStringLiteral("IDAT: incorrect data check");
+            return false;
+        }
+        if (result < 0) break;
         if (state_->avail_out < sizeof sink) fed = false;
     }
     try {
