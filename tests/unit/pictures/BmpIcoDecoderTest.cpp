@@ -1,7 +1,7 @@
 #include "PictureMaker.h"
 #include "platform/core/Error.h"
+#include "platform/pictures/decoders/BmpDecoder.h"
 #include "platform/pictures/decoders/IcoDecoder.h"
-#include "platform/pictures/decoders/QtReader.h"
 
 #include <gtest/gtest.h>
 

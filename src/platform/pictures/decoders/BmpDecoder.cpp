@@ -518,9 +518,12 @@ public:
             uchar count = 0, code = 0;
             if (!in_.get(count)) break;
             if (count > 0) {
-                uchar value = 0;
-                if (!in_.get(value)) break;
-                Run(count, value);
+                // Where the file ends before a 4-bit run's value, Qt's
+                // reader painted the run with the count's own nibbles.
+                uchar value = count;
+                const bool ended = !in_.get(value);
+                if (!ended || b_.compression == kRle4) Run(count, value);
+                if (ended) break;
             } else if (!in_.get(code) || code == 1) {
                 break;  // the end of the picture
             } else if (code == 0) {
@@ -552,20 +555,26 @@ private:
         x_ += count;
     }
     // Pixels given one by one, padded to a whole number of 16-bit words;
-    // false when the file ends inside them.
+    // false when the file ends inside them. At 4 bits, Qt's reader went on
+    // painting the pairs with the last byte it had (the count at first).
     bool Absolute(int count) {
         const bool eight = b_.compression == kRle8;
         const int bytes = eight ? count : (count + 1) / 2;
-        uchar pair = 0;
+        uchar pair = uchar(count);
+        bool ended = false;
         for (int i = 0; i < bytes; ++i) {
-            if (!in_.get(pair)) return false;
+            ended = ended || !in_.get(pair);
+            if (eight && ended) return false;
             if (eight) {
                 Paint(x_ + i, pair);
-            } else {
+            } else if (2 * i + 1 < count) {
                 Paint(x_ + 2 * i, pair >> 4);
-                if (2 * i + 1 < count) Paint(x_ + 2 * i + 1, pair & 0xf);
+                Paint(x_ + 2 * i + 1, pair & 0xf);
+            } else if (!ended) {
+                Paint(x_ + 2 * i, pair >> 4);
             }
         }
+        if (ended) return false;
         x_ += count;
         if (bytes & 1) in_.get(pair);
         return true;
