@@ -188,12 +188,14 @@ struct Kind {
 
 const Kind kRegionKinds[] = {
     {"420", {}},
-    {"422", [] {
+    {"422",
+     [] {
          pm::JpegOptions o;
          o.chroma = 422;
          return o;
      }()},
-    {"444", [] {
+    {"444",
+     [] {
          pm::JpegOptions o;
          o.chroma = 444;
          return o;
@@ -225,8 +227,8 @@ TEST_P(JpegRegion, IsThePartOfTheWholeUprightPicture) {
             EXPECT_EQ(part.size, whole.size);
             ASSERT_EQ(part.part, region & QRect(QPoint(0, 0), whole.size));
             ASSERT_EQ(part.image.size(), part.part.size());
-            EXPECT_TRUE(part.image == whole.image.copy(part.part)) << "region at " << region.x()
-                                                                   << "," << region.y();
+            EXPECT_TRUE(part.image == whole.image.copy(part.part))
+                << "region at " << region.x() << "," << region.y();
         }
     }
 }
@@ -240,7 +242,8 @@ TEST(JpegRegion, AtOwnSizeTheClientAreaIsDecodedAtFullResolutionWithinTheBound) 
     o.orientation = 8;
     const QByteArray jpeg = pm::Jpeg(pm::PhotoLike({1200, 1000}), o);
     pp::DecodeRequest request;
-    request.maxBytes = 3000 * 1000;  // the whole picture needs 4.8 MB, twice over to turn it
+    request.maxBytes =
+        qint64(3000) * 1000;  // the whole picture needs 4.8 MB, twice over to turn it
     request.placement = pp::Placement{{640, 480}};
     const pp::Decoded d = pp::DecodeJpegData(jpeg, request);
     EXPECT_EQ(d.size, QSize(1000, 1200));
@@ -393,7 +396,7 @@ TEST(JpegBands, FromAFileAndTurnedUpright) {
 
 struct BrokenBandCase {
     const char* name;
-    QByteArray (*breakIt)(QByteArray);
+    QByteArray (*breakIt)(const QByteArray&);
 };
 
 void PrintTo(const BrokenBandCase& c, std::ostream* os) { *os << c.name; }
@@ -412,21 +415,21 @@ TEST_P(JpegBrokenBands, ShowAsOnePassShowsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JpegBrokenBands,
-    testing::Values(BrokenBandCase{"truncated", [](QByteArray j) { return j.left(j.size() * 3 / 5); }},
+    testing::Values(BrokenBandCase{"truncated",
+                                   [](const QByteArray& j) { return j.left(j.size() * 3 / 5); }},
                     // Garbage in the third band's data, where no marker was.
                     BrokenBandCase{"corruptData",
-                                   [](QByteArray j) {
-                                       for (qsizetype i = j.size() * 3 / 5; i < j.size() * 3 / 5 + 64;
-                                            ++i)
-                                           j[i] = char(0x5a);
-                                       return j;
+                                   [](const QByteArray& j) {
+                                       QByteArray b = j;
+                                       b.replace(j.size() * 3 / 5, 64, QByteArray(64, 0x5a));
+                                       return b;
                                    }},
                     // A restart marker turned into another one: out of order.
                     BrokenBandCase{"markerOutOfOrder",
-                                   [](QByteArray j) {
-                                       const qsizetype at = j.indexOf(QByteArray("\xff\xd3", 2));
-                                       j[at + 1] = char(0xd5);
-                                       return j;
+                                   [](const QByteArray& j) {
+                                       QByteArray b = j;
+                                       b[j.indexOf(QByteArray("\xff\xd3", 2)) + 1] = char(0xd5);
+                                       return b;
                                    }}),
     [](const testing::TestParamInfo<BrokenBandCase>& i) { return i.param.name; });
 

@@ -32,15 +32,14 @@ struct Frame {
     size_t heightAt = 0;  // where in header the frame's height is
     int width = 0, height = 0;
     int mcuWidth = 0, mcuHeight = 0;
-    int iMcuHeight = 0;  // the rows of pixels of one row of iMCUs
+    int iMcuHeight = 0;            // the rows of pixels of one row of iMCUs
     unsigned restartInterval = 0;  // in MCUs
     size_t entropyStart = 0;
 };
 
 int Be16(const uchar* p) { return p[0] << 8 | p[1]; }
 
-constexpr uchar kSoi = 0xD8, kSof0 = 0xC0, kSof1 = 0xC1, kDri = 0xDD, kSos = 0xDA,
-                kTem = 0x01;
+constexpr uchar kSoi = 0xD8, kSof0 = 0xC0, kSof1 = 0xC1, kDri = 0xDD, kSos = 0xDA, kTem = 0x01;
 
 // Markers that only carry metadata, which no band needs.
 bool IsMetadata(uchar marker) {
@@ -50,8 +49,7 @@ bool IsMetadata(uchar marker) {
 // Frames other than baseline and extended sequential Huffman ones
 // (progressive, lossless, arithmetic, hierarchical).
 bool IsOtherFrame(uchar marker) {
-    return marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-           marker != 0xCC;
+    return marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 bool ReadFrameHeader(const uchar* body, size_t length, Frame* f) {
@@ -59,7 +57,7 @@ bool ReadFrameHeader(const uchar* body, size_t length, Frame* f) {
     f->height = Be16(body + 1);
     f->width = Be16(body + 3);
     const int components = body[5];
-    if ((components != 1 && components != 3) || length < size_t(6 + 3 * components)) return false;
+    if ((components != 1 && components != 3) || length < 6 + 3 * size_t(components)) return false;
     int maxH = 1, maxV = 1;
     for (int c = 0; c < components; ++c) {
         const int h = body[7 + 3 * c] >> 4, v = body[7 + 3 * c] & 15;
@@ -237,8 +235,8 @@ bool DecodeBand(Band* b) {
     j_decompress_ptr cinfo = &b->cinfo;
     b->progress.progress_monitor = OnBandProgress;
     cinfo->progress = &b->progress;
-    b->source = {nullptr,        0,           InitBandSource, FillBandInput,
-                 SkipBandInput, AcceptRestart, TermBandSource};
+    b->source = {nullptr,       0, InitBandSource, FillBandInput, SkipBandInput, AcceptRestart,
+                 TermBandSource};
     cinfo->src = &b->source;
     jpeg_read_header(cinfo, TRUE);
     cinfo->out_color_space = JCS_EXT_BGRX;
@@ -259,9 +257,9 @@ bool DecodeBand(Band* b) {
 
 // Cuts the picture into `count` bands of whole segments of `segmentRows`
 // pixel rows each (the last may be shorter).
-std::vector<std::unique_ptr<Band>> PlanBands(const uchar* data, const Frame& f,
-                                             const Segments& s, int segmentRows, int count,
-                                             const BandTarget& target, Deadline deadline) {
+std::vector<std::unique_ptr<Band>> PlanBands(const uchar* data, const Frame& f, const Segments& s,
+                                             int segmentRows, int count, const BandTarget& target,
+                                             Deadline deadline) {
     const int segments = int(s.starts.size());
     // Pixel rows of the full-size picture to rows of the target: all of them
     // are multiples of 8.
@@ -285,7 +283,8 @@ std::vector<std::unique_ptr<Band>> PlanBands(const uchar* data, const Frame& f,
         b->width = JDIMENSION(target.width);
         b->skipRows = scaled(first * segmentRows - top);
         const JDIMENSION firstRow = scaled(first * segmentRows);
-        b->rows = last ? JDIMENSION(target.height) - firstRow : scaled(end * segmentRows) - firstRow;
+        b->rows =
+            last ? JDIMENSION(target.height) - firstRow : scaled(end * segmentRows) - firstRow;
         b->firstRow = target.pixels + target.bytesPerLine * qsizetype(firstRow);
         b->bytesPerLine = target.bytesPerLine;
         bands.push_back(std::move(b));
@@ -312,8 +311,8 @@ bool RunBands(const std::vector<std::unique_ptr<Band>>& bands) {
 
 }  // namespace
 
-int DecodeJpegInBands(const uchar* data, size_t size, const BandTarget& target,
-                      Deadline deadline, int maxBands) {
+int DecodeJpegInBands(const uchar* data, size_t size, const BandTarget& target, Deadline deadline,
+                      int maxBands) {
     Frame f;
     if (!ReadFrame(data, size, &f)) return 0;
     const int mcusAcross = (f.width + f.mcuWidth - 1) / f.mcuWidth;

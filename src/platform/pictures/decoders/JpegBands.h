@@ -28,7 +28,7 @@ struct BandTarget {
 // the deadline). The caller then decodes the picture in one pass, which
 // treats each of those its own way; bands that succeed give the pixels of
 // that pass exactly.
-int DecodeJpegInBands(const uchar* data, size_t size, const BandTarget& target,
-                      Deadline deadline, int maxBands);
+int DecodeJpegInBands(const uchar* data, size_t size, const BandTarget& target, Deadline deadline,
+                      int maxBands);
 
 }  // namespace platform::pictures

@@ -288,7 +288,8 @@ void ReadInto(Job* job, QImage& image) {
 }
 
 QImage Upright(QImage image, int orientation) {
-    return orientation == 1 ? image : ApplyOrientation(image, orientation);
+    if (orientation == 1) return image;
+    return ApplyOrientation(image, orientation);
 }
 
 // Smaller pictures are decoded in one pass: they take a few milliseconds on
@@ -316,9 +317,8 @@ std::vector<uchar> ReadWholeFile(FILE* file, qint64 budget) {
 int DecodeInBands(Job* job, QImage& image, int scale, qint64 budget, const JpegThreads& threads) {
     const jpeg_decompress_struct& cinfo = job->cinfo;
     const int maxBands = threads.max > 0 ? threads.max : QThread::idealThreadCount();
-    if (maxBands < 2 || cinfo.restart_interval == 0 || cinfo.progressive_mode ||
-        cinfo.arith_code || job->cmyk ||
-        qint64(cinfo.image_width) * cinfo.image_height < kMinBandedPixels)
+    if (maxBands < 2 || cinfo.restart_interval == 0 || cinfo.progressive_mode || cinfo.arith_code ||
+        job->cmyk || qint64(cinfo.image_width) * cinfo.image_height < kMinBandedPixels)
         return 0;
     const BandTarget target{image.bits(), image.bytesPerLine(), image.width(), image.height(),
                             scale};

@@ -25,8 +25,7 @@ Decoded DecodeJpeg(const QString& path, const DecodeRequest& request);
 Decoded DecodeJpegData(const QByteArray& data, const DecodeRequest& request);
 
 // The same two with the threads chosen (tests and benchmarks).
-Decoded DecodeJpegOnThreads(const QString& path, const DecodeRequest& request,
-                            JpegThreads threads);
+Decoded DecodeJpegOnThreads(const QString& path, const DecodeRequest& request, JpegThreads threads);
 Decoded DecodeJpegDataOnThreads(const QByteArray& data, const DecodeRequest& request,
                                 JpegThreads threads);
 
