@@ -200,6 +200,12 @@ void ComposeCold(DeskScreen& desk, const QString& path, QImage* surface, bool fi
     Paint(desk, surface);
 }
 
+// A composition that failed would be timed as a fast one: the last one must
+// have shown a picture.
+void CheckComposed(const DeskScreen& desk, benchmark::State& state) {
+    if (desk.view->GetPicture().isNull()) state.SkipWithError("the composition shows no picture");
+}
+
 void BM_Cold(benchmark::State& state, const QString* path) {
     DeskScreen desk;
     QImage surface = Surface();
@@ -207,6 +213,7 @@ void BM_Cold(benchmark::State& state, const QString* path) {
         ComposeCold(desk, *path, &surface);
         benchmark::DoNotOptimize(surface.constBits());
     }
+    CheckComposed(desk, state);
 }
 
 void BM_OwnSize(benchmark::State& state, const QString* path) {
@@ -216,6 +223,7 @@ void BM_OwnSize(benchmark::State& state, const QString* path) {
         ComposeCold(desk, *path, &surface, false);
         benchmark::DoNotOptimize(surface.constBits());
     }
+    CheckComposed(desk, state);
 }
 
 // A gallery click after the entry above was clicked: that composition, its
@@ -236,6 +244,7 @@ void BM_NeighbourClick(benchmark::State& state) {
         state.SetIterationTime(double(timer.nsecsElapsed()) * 1e-9);
         benchmark::DoNotOptimize(surface.constBits());
     }
+    CheckComposed(desk, state);
 }
 
 // --- the naive path ---------------------------------------------------------
