@@ -228,7 +228,7 @@ QImage QtDecode(const QByteArray& bmp) {
 
 // Through memory and through a file, which must agree.
 pp::Decoded Decode(const QByteArray& bmp, const pp::DecodeRequest& request) {
-    const pp::Decoded fromMemory = pp::DecodeBmpData(bmp, request);
+    pp::Decoded fromMemory = pp::DecodeBmpData(bmp, request);
     TestFiles files;
     const pp::Decoded fromFile = pp::DecodeBmp(files.write("a.bmp", bmp), request);
     EXPECT_EQ(fromFile.image, fromMemory.image);

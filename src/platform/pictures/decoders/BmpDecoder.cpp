@@ -194,7 +194,8 @@ Info ReadInfo(const uchar* h, qint64 available) {
         info.compression = qFromLittleEndian<quint32>(h + 16);
         info.colours = qFromLittleEndian<quint32>(h + 32);
         if (info.bytes >= 108)
-            for (int i = 0; i < 4; ++i) info.masks[i] = qFromLittleEndian<quint32>(h + 40 + 4 * i);
+            for (int i = 0; i < 4; ++i)
+                info.masks[i] = qFromLittleEndian<quint32>(h + 40 + qsizetype(4) * i);
     } else {
         Fail("unsupported header");
     }
@@ -223,7 +224,7 @@ qint64 SetChannels(const Info& info, const uchar* after, qint64 available, Bitma
     qint64 used = 0;
     if (info.bytes < 108 && info.compression == kBitFields) {
         if (available < 12) Fail("the bit fields are cut short");
-        for (int i = 0; i < 3; ++i) m[i] = qFromLittleEndian<quint32>(after + 4 * i);
+        for (int i = 0; i < 3; ++i) m[i] = qFromLittleEndian<quint32>(after + qsizetype(4) * i);
         used = 12;
     }
     const bool fields = info.compression == kBitFields;
