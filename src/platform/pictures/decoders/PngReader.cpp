@@ -27,8 +27,6 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -152,106 +150,44 @@ struct Stop {
 
 [[noreturn]] void StopWith(const char* message) { throw Stop{QLatin1String(message)}; }
 
-// ---- Unfiltering (all five filters; SSE2 for 3 and 4 bytes a pixel, as
-// libpng has).
-
-// Bytes put together in a register: a small copy through memory would
-// stall on store forwarding, a pixel at a time.
-template <int Bpp>
-quint32 Load(const uchar* p) {
-    if constexpr (Bpp == 4) {
-        quint32 v;
-        std::memcpy(&v, p, 4);
-        return v;
-    } else {
-        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16;
-    }
-}
-
-template <int Bpp>
-void Store(uchar* p, __m128i v) {
-    const quint32 x = quint32(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &x, Bpp);
-}
-
-__m128i Widen(quint32 v) {
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
-}
-
-__m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
-
-__m128i Select(__m128i mask, __m128i yes, __m128i no) {
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
-
-template <int Bpp>
-void PaethSimd(uchar* x, const uchar* p, size_t n) {
-    __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
-    for (size_t i = 0; i < n; i += Bpp) {
-        const __m128i b = Widen(Load<Bpp>(p + i));
-        const __m128i pa0 = _mm_sub_epi16(b, c), pb0 = _mm_sub_epi16(a, c);
-        const __m128i pa = Abs16(pa0), pb = Abs16(pb0), pc = Abs16(_mm_add_epi16(pa0, pb0));
-        const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-        const __m128i nearest =
-            Select(_mm_cmpeq_epi16(pa, least), a, Select(_mm_cmpeq_epi16(pb, least), b, c));
-        const __m128i out = _mm_add_epi8(Widen(Load<Bpp>(x + i)), nearest);
-        a = _mm_and_si128(out, _mm_set1_epi16(0xff));
-        Store<Bpp>(x + i, _mm_packus_epi16(a, a));
-        c = b;
-    }
-}
-
-template <int Bpp>
-void AverageSimd(uchar* x, const uchar* p, size_t n) {
-    __m128i a = _mm_setzero_si128();
-    for (size_t i = 0; i < n; i += Bpp) {
-        const __m128i b = Widen(Load<Bpp>(p + i));
-        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
-        a = _mm_and_si128(_mm_add_epi16(Widen(Load<Bpp>(x + i)), mean), _mm_set1_epi16(0xff));
-        Store<Bpp>(x + i, _mm_packus_epi16(a, a));
-    }
-}
-
-template <int Bpp>
-void SubSimd(uchar* x, size_t n) {
-    __m128i a = _mm_setzero_si128();
-    for (size_t i = 0; i < n; i += Bpp) {
-        a = _mm_add_epi8(_mm_cvtsi32_si128(int(Load<Bpp>(x + i))), a);
-        Store<Bpp>(x + i, a);
-    }
-}
+// ---- Unfiltering (all five filters). Plain loops over a fixed pixel
+// size: measured here, they beat SSE2 a pixel at a time (libpng's way) by
+// half, the three or four bytes of a pixel being independent chains.
 
 uchar Paeth(int a, int b, int c) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     return uchar(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-// Undoes the row's filter in place; prev is the previous row, unfiltered
-// (zeros above the first).
-void Unfilter(int filter, uchar* x, const uchar* p, size_t n, int bpp) {
-    const size_t s = size_t(bpp);
+template <int Bpp>
+void UnfilterAs(int filter, uchar* x, const uchar* p, size_t n) {
     switch (filter) {
     case 1:
-        if (bpp == 3) return SubSimd<3>(x, n);
-        if (bpp == 4) return SubSimd<4>(x, n);
-        for (size_t i = s; i < n; ++i) x[i] = uchar(x[i] + x[i - s]);
+        for (size_t i = Bpp; i < n; ++i) x[i] = uchar(x[i] + x[i - Bpp]);
         break;
     case 2:
         for (size_t i = 0; i < n; ++i) x[i] = uchar(x[i] + p[i]);
         break;
     case 3:
-        if (bpp == 3) return AverageSimd<3>(x, p, n);
-        if (bpp == 4) return AverageSimd<4>(x, p, n);
-        for (size_t i = 0; i < s; ++i) x[i] = uchar(x[i] + (p[i] >> 1));
-        for (size_t i = s; i < n; ++i) x[i] = uchar(x[i] + ((x[i - s] + p[i]) >> 1));
+        for (size_t i = 0; i < Bpp; ++i) x[i] = uchar(x[i] + (p[i] >> 1));
+        for (size_t i = Bpp; i < n; ++i) x[i] = uchar(x[i] + ((x[i - Bpp] + p[i]) >> 1));
         break;
     case 4:
-        if (bpp == 3) return PaethSimd<3>(x, p, n);
-        if (bpp == 4) return PaethSimd<4>(x, p, n);
-        for (size_t i = 0; i < s; ++i) x[i] = uchar(x[i] + p[i]);
-        for (size_t i = s; i < n; ++i) x[i] = uchar(x[i] + Paeth(x[i - s], p[i], p[i - s]));
+        for (size_t i = 0; i < Bpp; ++i) x[i] = uchar(x[i] + p[i]);
+        for (size_t i = Bpp; i < n; ++i) x[i] = uchar(x[i] + Paeth(x[i - Bpp], p[i], p[i - Bpp]));
         break;
     default: break;
+    }
+}
+
+// Undoes the row's filter in place; p is the previous row, unfiltered
+// (zeros above the first).
+void Unfilter(int filter, uchar* x, const uchar* p, size_t n, int bpp) {
+    switch (bpp) {
+    case 1: return UnfilterAs<1>(filter, x, p, n);
+    case 2: return UnfilterAs<2>(filter, x, p, n);
+    case 3: return UnfilterAs<3>(filter, x, p, n);
+    default: return UnfilterAs<4>(filter, x, p, n);
     }
 }
 
