@@ -292,6 +292,14 @@ testing::AssertionResult SamePixels(const QImage& a, const QImage& b) {
     return testing::AssertionSuccess();
 }
 
+// Our block averages of a picture decoded whole.
+QImage Reduced(const QImage& whole, int k) {
+    const QImage rgba = whole.convertToFormat(QImage::Format_RGBA8888);
+    pp::BoxReducer reducer(whole.width(), whole.height(), k, whole.hasAlphaChannel());
+    for (int y = 0; y < whole.height(); ++y) reducer.addRow(rgba.constScanLine(y));
+    return reducer.take();
+}
+
 class BmpFormats : public testing::TestWithParam<Format> {
 protected:
     const QByteArray bmp = WriteBmp(GetParam(), Photo());
@@ -310,13 +318,9 @@ TEST_P(BmpFormats, ReducedAsTheBlockAveragesOfQtsDecode) {
     const QSize display(kSize / 3);
     const int k = pp::ChooseBoxFactor(kSize, display);
     ASSERT_EQ(k, 3);
-    const bool alpha = qt.hasAlphaChannel();
-    const QImage rgba = qt.convertToFormat(QImage::Format_RGBA8888);
-    pp::BoxReducer reducer(kSize.width(), kSize.height(), k, alpha);
-    for (int y = 0; y < kSize.height(); ++y) reducer.addRow(rgba.constScanLine(y));
     const pp::Decoded d = Decode(bmp, {display});
     EXPECT_EQ(d.size, kSize);
-    EXPECT_TRUE(SamePixels(d.image, reducer.take()));
+    EXPECT_TRUE(SamePixels(d.image, Reduced(qt, k)));
 }
 
 TEST_P(BmpFormats, ARegionAsTheWholeCropped) {
@@ -415,6 +419,18 @@ TEST_P(BmpBroken, ShowsAsBeforeOrFailsAsBefore) {
     if (now) {
         EXPECT_TRUE(SamePixels(*now, *before));
     }
+}
+
+// The rows a file lacks are averaged into the reduced picture as the fill
+// they show as.
+TEST_P(BmpBroken, ReducedAsTheBlockAveragesOfBefore) {
+    const QByteArray bmp = GetParam().make();
+    const std::optional<QImage> before = Before(bmp);
+    if (!before) GTEST_SKIP() << "it failed before";
+    const QSize display = (before->size() / 3).expandedTo(QSize(1, 1));
+    const int k = pp::ChooseBoxFactor(before->size(), display);
+    ASSERT_GT(k, 1);
+    EXPECT_TRUE(SamePixels(Decode(bmp, {display}).image, Reduced(*before, k)));
 }
 
 const Broken kBroken[] = {
