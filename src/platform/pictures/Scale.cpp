@@ -22,6 +22,8 @@ QSize DctScaledSize(QSize stored, int n) {
                  int(CeilDiv(qint64(stored.height()) * n, 8)));
 }
 
+int FastDctScale(int n) { return n > 4 ? 8 : n; }
+
 int ChooseDctScale(QSize stored, QSize target) {
     if (!HasTarget(target) || stored.isEmpty()) return 8;
     const int needW = std::min(stored.width(), target.width());

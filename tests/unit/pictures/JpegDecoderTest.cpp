@@ -35,11 +35,14 @@ TEST_P(JpegScale, DecodesAtCoveringScaleAndKeepsWholeSize) {
     EXPECT_TRUE(Near(i.pixel(3 * i.width() / 4, 3 * i.height() / 4), kWhite, 12));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, JpegScale,
-    testing::Values(ScaleCase{QSize(), {640, 480}}, ScaleCase{{1920, 1080}, {640, 480}},
-                    ScaleCase{{80, 60}, {80, 60}}, ScaleCase{{240, 100}, {240, 180}},
-                    ScaleCase{{320, 240}, {320, 240}}, ScaleCase{{321, 240}, {400, 300}}));
+INSTANTIATE_TEST_SUITE_P(Table, JpegScale,
+                         testing::Values(ScaleCase{QSize(), {640, 480}},
+                                         ScaleCase{{1920, 1080}, {640, 480}},
+                                         ScaleCase{{80, 60}, {80, 60}},
+                                         ScaleCase{{240, 100}, {240, 180}},
+                                         ScaleCase{{320, 240}, {320, 240}},
+                                         // 5/8 would cover it; the full scale decodes faster.
+                                         ScaleCase{{321, 240}, {640, 480}}));
 
 struct OrientationCase {
     int orientation;
@@ -144,10 +147,10 @@ TEST(Jpeg, AFileReadInChunksDecodesAsTheSameBytesInMemory) {
     for (double fraction : {1.0, 0.6}) {
         const QByteArray bytes = jpeg.left(qsizetype(jpeg.size() * fraction));
         const QString path = files.write("big.jpg", bytes);
-        const pp::Decoded fromFile = pp::DecodeJpeg(path, {QSize(600, 800)});
-        const pp::Decoded fromMemory = pp::DecodeJpegData(bytes, {QSize(600, 800)});
+        const pp::Decoded fromFile = pp::DecodeJpeg(path, {QSize(300, 400)});
+        const pp::Decoded fromMemory = pp::DecodeJpegData(bytes, {QSize(300, 400)});
         EXPECT_EQ(fromFile.size, QSize(900, 1200));
-        EXPECT_EQ(fromFile.image.size(), QSize(675, 900));
+        EXPECT_EQ(fromFile.image.size(), QSize(338, 450));
         EXPECT_TRUE(fromFile.image == fromMemory.image) << "fraction " << fraction;
     }
 }
@@ -312,9 +315,9 @@ TEST_P(JpegPlacement, ScaleCoversTheRectangleThePictureIsDrawnIn) {
 INSTANTIATE_TEST_SUITE_P(
     Table, JpegPlacement,
     testing::Values(
-        // Fitted into 1620 x 1080: 5/8, where the screen's width would need 6/8.
-        PlacementCase{"proportional", {{1920, 1080}, false, true}, {1875, 1250}},
-        PlacementCase{"stretched", {{1920, 1080}, true, false}, {2250, 1500}},
+        // Fitted into 1000 x 666: 3/8, where the client's height would need 4/8.
+        PlacementCase{"proportional", {{1000, 1000}, false, true}, {1125, 750}},
+        PlacementCase{"stretched", {{1000, 1000}, true, false}, {1500, 1000}},
         PlacementCase{"proportionalHiDpi", {{1920, 1080}, false, true, 2}, {3000, 2000}},
         PlacementCase{"smallClient", {{300, 300}, true, true}, {375, 250}}),
     [](const testing::TestParamInfo<PlacementCase>& i) { return i.param.name; });
@@ -356,7 +359,7 @@ TEST_P(JpegBands, GiveThePixelsOfOnePassAtEveryScale) {
         const pp::Decoded single = pp::DecodeJpegDataOnThreads(jpeg, request, {1, &onePass});
         EXPECT_EQ(onePass, 1);
         EXPECT_EQ(bands, GetParam().banded ? 4 : 1);
-        ASSERT_EQ(parallel.image.size(), pp::DctScaledSize(stored, n));
+        ASSERT_EQ(parallel.image.size(), pp::DctScaledSize(stored, pp::FastDctScale(n)));
         EXPECT_TRUE(parallel.image == single.image);
     }
 }

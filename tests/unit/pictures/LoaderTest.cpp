@@ -261,8 +261,9 @@ TEST(PictureView, APictureLoadedFromAFileIsDecodedOnceItsPlacementIsKnown) {
     // Before the event loop has run, the picture's size is known already.
     EXPECT_EQ(view.TargetRect(), QRect(0, 0, 400, 300));
     QCoreApplication::processEvents();  // the decode queued by the load
-    // Stretched over the screen (800 x 800) at most: decoded at 6/8.
-    EXPECT_EQ(view.GetPicture().image.size(), QSize(1200, 900));
+    // Stretched over the screen (800 x 800) at most: 6/8 would cover it, the
+    // full scale is faster.
+    EXPECT_EQ(view.GetPicture().image.size(), QSize(1600, 1200));
 }
 
 TEST(PictureView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty) {
@@ -286,13 +287,15 @@ TEST(PictureView, APictureThatCannotBeDecodedAgainAtPaintStaysAsItWas) {
     platform::PictureView view;
     view.resize(400, 300);
     view.setStretch(true);
+    view.setProportional(true);
     view.LoadFromFile(path);
     const QImage fitted = view.GetPicture().image;
-    ASSERT_EQ(fitted.size(), QSize(1200, 900));
+    ASSERT_EQ(fitted.size(), QSize(800, 600));
     // The file changes into something undecodable before the view needs more.
     files.write("large.jpg", QByteArray(4096, 'x'));
     platform::ForgetLoadedPictures();
     view.setStretch(false);
+    view.setProportional(false);
     EXPECT_NO_THROW(view.grab());
     EXPECT_EQ(view.GetPicture().image, fitted);
     EXPECT_EQ(view.GetPicture().size, QSize(1600, 1200));

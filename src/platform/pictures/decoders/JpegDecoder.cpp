@@ -343,12 +343,12 @@ QImage DecodeWhole(Job* job, const DecodeRequest& request, const JpegThreads& th
     const int orientation = job->orientation;
     const QSize storedTarget =
         SwapsAxes(orientation) ? request.maxDisplay.transposed() : request.maxDisplay;
-    // The smallest scale that covers the target, or the largest that fits
-    // the bound when that one does not: the picture shows at the
+    // The fastest of the scales that cover the target, or the largest that
+    // fits the bound when that one does not: the picture shows at the
     // resolution it could be decoded at.
     const qint64 working = CoefficientBytes(cinfo);
     const qint64 copies = orientation == 1 ? 1 : 2;  // turning it upright makes a copy
-    int n = ChooseDctScale(stored, storedTarget);
+    int n = FastDctScale(ChooseDctScale(stored, storedTarget));
     for (;; --n) {
         const QSize s = DctScaledSize(stored, n);
         if (working + qint64(s.width()) * s.height() * 4 * copies <= request.maxBytes) break;
