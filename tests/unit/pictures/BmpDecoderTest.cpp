@@ -421,12 +421,15 @@ TEST_P(BmpBroken, ShowsAsBeforeOrFailsAsBefore) {
     }
 }
 
-// The rows a file lacks are averaged into the reduced picture as the fill
-// they show as.
-TEST_P(BmpBroken, ReducedAsTheBlockAveragesOfBefore) {
+// Reduced for a display, the rows a file lacks are averaged in as the fill
+// they show as; a file that fails fails for a display too.
+TEST_P(BmpBroken, ReducedAsTheBlockAveragesOfBeforeOrFails) {
     const QByteArray bmp = GetParam().make();
     const std::optional<QImage> before = Before(bmp);
-    if (!before) GTEST_SKIP() << "it failed before";
+    if (!before) {
+        EXPECT_THROW(Decode(bmp, {QSize(20, 14)}), platform::Error);
+        return;
+    }
     const QSize display = (before->size() / 3).expandedTo(QSize(1, 1));
     const int k = pp::ChooseBoxFactor(before->size(), display);
     ASSERT_GT(k, 1);
