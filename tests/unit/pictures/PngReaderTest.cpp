@@ -455,16 +455,31 @@ TEST(PngReader, TruncatedAnywhereShowsTheSameRowsAsTheLibpngPath) {
             ExpectSameOutcome(png.left(cut), {}, "cut at " + std::to_string(cut));
 }
 
-// Bytes changed at random: whatever happens, both readers agree.
+// Bytes changed at random: whatever happens, both readers agree. In the
+// larger picture the damage falls in the compressed data, far from its
+// end, where the rows before it must still show as libpng shows them.
 TEST(PngReader, RandomDamageEndsAsInTheLibpngPath) {
     std::mt19937 random(13);
-    const QByteArray photo = MakePng(kKinds[3], PNG_ALL_FILTERS, {90, 70});
-    for (int i = 0; i < 300; ++i) {
-        QByteArray png = photo;
-        const qsizetype at = qsizetype(random() % quint32(png.size()));
+    const QByteArray small = MakePng(kKinds[3], PNG_ALL_FILTERS, {90, 70});
+    const QByteArray large = MakePng(kKinds[3], PNG_ALL_FILTERS, {400, 300});
+    for (int i = 0; i < 400; ++i) {
+        QByteArray png = i % 4 == 0 ? large : small;
+        const qsizetype at = i % 4 == 0 ? png.size() / 4 + qsizetype(random() % 20000)
+                                        : qsizetype(random() % quint32(png.size()));
         png[at] = char(random());
         ExpectSameOutcome(png, {}, "byte " + std::to_string(at));
     }
+}
+
+// The fuzzer's find: compressed data that turns broken after the last row
+// the picture needs, which ISA-L reports after it has given all the rows
+// (and after which its state is unusable).
+TEST(PngReader, DataBrokenPastTheLastRowShowsAsInTheLibpngPath) {
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAYAAABzenr0AAAAUElEQVR4nO3bwQ3AMAzEsLj775xuwcKoOMFB8Nd"
+        "zzz6zcPTziVBORw0KGgrhJ2hPoVIc6D8EVVABAAAAAAAAAOAHTjUeIn0AZwAAAABJRU5ErkJggg==");
+    ExpectSameOutcome(png, {}, "broken past the rows");
+    ExpectSameOutcome(png, Fitted({20, 20}), "broken past the rows, reduced");
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "platform/pictures/ReadFile.h"
 #include "platform/pictures/Scale.h"
 
+#include <QElapsedTimer>
+
 #include <png.h>
 
 #include <algorithm>
@@ -254,11 +256,17 @@ Decoded DecodeThroughLibpng(PngInput& input, const DecodeRequest& request) {
     return DecodeRows(job.get(), request);
 }
 
-// The reader of our own where it takes the picture, libpng otherwise.
+// The reader of our own where it takes the picture, libpng otherwise (and
+// for what is left of the time budget, when the reader of our own handed a
+// broken file on).
 Decoded Decode(PngInput& input, const DecodeRequest& request) {
+    QElapsedTimer clock;
+    clock.start();
     if (std::optional<Decoded> own = ReadCommonPng(input, request)) return std::move(*own);
     input.rewind();
-    return DecodeThroughLibpng(input, request);
+    DecodeRequest rest = request;
+    rest.budgetMs = int(std::max<qint64>(0, request.budgetMs - clock.elapsed()));
+    return DecodeThroughLibpng(input, rest);
 }
 
 }  // namespace

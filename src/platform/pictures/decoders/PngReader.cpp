@@ -150,6 +150,9 @@ struct Stop {
 
 [[noreturn]] void StopWith(const char* message) { throw Stop{QLatin1String(message)}; }
 
+// The compressed data is broken: the file goes to libpng.
+struct Fallback {};
+
 // ---- Unfiltering (all five filters). Plain loops over a fixed pixel
 // size: measured here, they beat SSE2 a pixel at a time (libpng's way) by
 // half, the three or four bytes of a pixel being independent chains.
@@ -288,6 +291,7 @@ private:
     // The image data.
     std::unique_ptr<inflate_state> state_;
     bool badChecksum_ = false;
+    bool broken_ = false;
     uchar block_[kReadBlock];
     bool endOfFile_ = false;
     // Read, and not yet given to the inflater.
@@ -497,19 +501,26 @@ size_t Reader::inflate(uchar* out, size_t n) {
             break;
         }
         if (state_->avail_in == 0 && !feed()) break;
-        const int result = inflateSome();
-        if (result < 0) stop_ = QStringLiteral("IDAT: invalid compressed data (%1)").arg(result);
+        // ISA-L inflates ahead of the bytes asked for and drops what it
+        // had when it meets an error, so it cannot tell how many rows zlib
+        // would still give: libpng is asked instead.
+        if (inflateSome() < 0) throw Fallback{};
     }
     return n - state_->avail_out;
 }
 
 // One call of the inflater. A bad Adler-32 only ends the stream: libpng
-// takes it as a warning.
+// takes it as a warning. After an error the inflater's state is not to be
+// used again (its count of input left may have wrapped).
 int Reader::inflateSome() {
+    if (broken_) return ISAL_INVALID_BLOCK;
     const int result = isal_inflate(state_.get());
-    if (result != ISAL_INCORRECT_CHECKSUM) return result;
-    badChecksum_ = true;
-    return ISAL_DECOMP_OK;
+    if (result == ISAL_INCORRECT_CHECKSUM) {
+        badChecksum_ = true;
+        return ISAL_DECOMP_OK;
+    }
+    broken_ = result < 0;
+    return result;
 }
 
 // After the last row, libpng reads on to the end of the stream where the
@@ -659,6 +670,8 @@ std::optional<Decoded> ReadCommonPng(PngInput& in, const DecodeRequest& request)
         return reader->run();
     } catch (Stop& stop) {
         throw Error(QStringLiteral("Cannot decode the PNG picture: %1").arg(stop.message));
+    } catch (Fallback&) {
+        return std::nullopt;
     }
 }
 
