@@ -1,18 +1,19 @@
 // One libFuzzer target per decoder, chosen at build time by FUZZ_<FORMAT>:
-// the bytes go to the decoder from memory, and every third JPEG input
-// through a file, read in chunks as the program reads JPEG files. The
+// the bytes go to the decoder from memory, and every third JPEG or PNG
+// input through a file, read in chunks as the program reads those files; some
+// ask for a region, a placement or the size alone (RequestFor). The
 // metafile target takes them through this side of the metafile path (the
 // frame, the helper's reply) and the EXIF orientation reader. Errors are
 // expected; crashes, leaks, hangs and sanitizer reports are not.
 
 #include "platform/core/Error.h"
 #include "platform/pictures/Orientation.h"
+#include "platform/pictures/decoders/BmpDecoder.h"
 #include "platform/pictures/decoders/IcoDecoder.h"
 #include "platform/pictures/decoders/JpegDecoder.h"
 #include "platform/pictures/decoders/MetafileFrame.h"
 #include "platform/pictures/decoders/MetafileReply.h"
 #include "platform/pictures/decoders/PngDecoder.h"
-#include "platform/pictures/decoders/QtReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,30 @@ namespace {
     } else if (size % 2) {
         request.maxDisplay = QSize(1920, 1080);
     }
+    // Some ask what the picture view asks: the region that shows at own
+    // size, a placement resolved once the header is read, the size alone.
+    if (size % 5 == 3) {
+        request.region = QRect(5, 0, 40, 30);
+        request.maxDisplay = QSize();
+    } else if (size % 7 == 4) {
+        request.placement = pp::Placement{{160, 90}, size % 2 == 1, true, 1};
+    } else if (size % 11 == 6) {
+        request.sizeOnly = true;
+    }
     return request;
+}
+
+// Decodes the input from a file (an anonymous one), through decode(path).
+template <typename Decode>
+void ThroughFile(const uint8_t* data, size_t size, Decode decode) {
+    const int fd = memfd_create("fuzz", 0);
+    if (fd < 0) return;
+    if (write(fd, data, size) == ssize_t(size)) {
+        try {
+            decode(QStringLiteral("/proc/self/fd/%1").arg(fd));
+        } catch (const platform::Error&) {}
+    }
+    close(fd);
 }
 
 }  // namespace
@@ -52,21 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Every third input goes through a file, the way the program reads
         // JPEG pictures (in chunks), the others from memory.
         if (size % 3 == 2) {
-            const int fd = memfd_create("fuzz.jpg", 0);
-            if (fd >= 0) {
-                if (write(fd, data, size) == ssize_t(size)) {
-                    try {
-                        pp::DecodeJpeg(QStringLiteral("/proc/self/fd/%1").arg(fd),
-                                       RequestFor(size));
-                    } catch (const platform::Error&) {}
-                }
-                close(fd);
-            }
+            ThroughFile(data, size,
+                        [&](const QString& path) { pp::DecodeJpeg(path, RequestFor(size)); });
             return 0;
         }
         pp::DecodeJpegData(bytes, RequestFor(size));
 #elif defined(FUZZ_PNG)
-        pp::DecodePngData(bytes, RequestFor(size));
+        // Every third input goes through a file, as the program reads PNG
+        // pictures (the reader of our own reads it in blocks).
+        const pp::DecodeRequest request = RequestFor(size);
+        if (size % 3 == 2) {
+            ThroughFile(data, size, [&](const QString& path) { pp::DecodePng(path, request); });
+            return 0;
+        }
+        pp::DecodePngData(bytes, request);
 #elif defined(FUZZ_BMP)
         pp::DecodeBmpData(bytes, RequestFor(size));
 #elif defined(FUZZ_ICO)

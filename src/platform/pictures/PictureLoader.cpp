@@ -1,11 +1,11 @@
 #include "PictureLoader.h"
 
 #include "platform/core/Error.h"
+#include "platform/pictures/decoders/BmpDecoder.h"
 #include "platform/pictures/decoders/IcoDecoder.h"
 #include "platform/pictures/decoders/JpegDecoder.h"
 #include "platform/pictures/decoders/MetafileDecoder.h"
 #include "platform/pictures/decoders/PngDecoder.h"
-#include "platform/pictures/decoders/QtReader.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

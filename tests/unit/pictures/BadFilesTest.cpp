@@ -8,8 +8,8 @@
 #include "TestFiles.h"
 #include "platform/core/Error.h"
 #include "platform/pictures/PictureLoader.h"
+#include "platform/pictures/decoders/BmpDecoder.h"
 #include "platform/pictures/decoders/MetafileDecoder.h"
-#include "platform/pictures/decoders/QtReader.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>

@@ -3,9 +3,6 @@
 // Each throws platform::Error when it cannot make a picture of what it is
 // given.
 
-// Windows bitmaps have a reader of their own; it is declared here too
-// while callers still look for it beside Qt's readers.
-#include "BmpDecoder.h"
 #include "platform/pictures/Decoded.h"
 
 #include <QByteArray>
