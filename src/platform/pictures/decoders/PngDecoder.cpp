@@ -124,8 +124,8 @@ uchar* RowFor(const Job* job, png_uint_32 y) {
 void KeepRow(Job* job, png_uint_32 y) {
     if (job->reducer) job->reducer->addRow(job->row);
     if (job->columns == 0 || y < job->top) return;
-    std::memcpy(job->pixels + job->bytesPerLine * (y - job->top), job->row + job->left * 4,
-                size_t(job->columns) * 4);
+    std::memcpy(job->pixels + job->bytesPerLine * (y - job->top),
+                job->row + qsizetype(job->left) * 4, size_t(job->columns) * 4);
 }
 
 // Stage two: the rows. Returns false when an error stopped it; the rows

@@ -102,7 +102,7 @@ constexpr size_t kIdatBlock = 8192;
 constexpr size_t kReadBlock = 8 * kIdatBlock;
 // The rows inflated at a time: about this many bytes (fewer when the
 // memory bound is tight).
-constexpr qint64 kInflateBytes = 512 * 1024;
+constexpr qint64 kInflateBytes = qint64(512) * 1024;
 
 quint32 Be32(const uchar* p) {
     return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
@@ -220,26 +220,26 @@ void ExpandRow(const Colours& c, const uchar* s, int count, uchar* d) {
     const uchar* k = c.keyRgb;
     switch (c.colour) {
     case 0:
-        for (int i = 0; i < count; ++i)
-            Put<R, B>(d + 4 * i, s[i], s[i], s[i], c.key && s[i] == k[0] ? 0 : 255);
+        for (int i = 0; i < count; ++i, ++s, d += 4)
+            Put<R, B>(d, s[0], s[0], s[0], c.key && s[0] == k[0] ? 0 : 255);
         break;
     case 2:
-        for (int i = 0; i < count; ++i, s += 3) {
+        for (int i = 0; i < count; ++i, s += 3, d += 4) {
             const bool clear = c.key && s[0] == k[0] && s[1] == k[1] && s[2] == k[2];
-            Put<R, B>(d + 4 * i, s[0], s[1], s[2], clear ? 0 : 255);
+            Put<R, B>(d, s[0], s[1], s[2], clear ? 0 : 255);
         }
         break;
     case 3:
-        for (int i = 0; i < count; ++i) {
-            const uchar* e = c.palette[s[i]];
-            Put<R, B>(d + 4 * i, e[0], e[1], e[2], e[3]);
+        for (int i = 0; i < count; ++i, ++s, d += 4) {
+            const uchar* e = c.palette[s[0]];
+            Put<R, B>(d, e[0], e[1], e[2], e[3]);
         }
         break;
     case 4:
-        for (int i = 0; i < count; ++i, s += 2) Put<R, B>(d + 4 * i, s[0], s[0], s[0], s[1]);
+        for (int i = 0; i < count; ++i, s += 2, d += 4) Put<R, B>(d, s[0], s[0], s[0], s[1]);
         break;
     default:
-        for (int i = 0; i < count; ++i, s += 4) Put<R, B>(d + 4 * i, s[0], s[1], s[2], s[3]);
+        for (int i = 0; i < count; ++i, s += 4, d += 4) Put<R, B>(d, s[0], s[1], s[2], s[3]);
         break;
     }
 }
@@ -292,7 +292,7 @@ private:
     std::unique_ptr<inflate_state> state_;
     bool badChecksum_ = false;
     bool broken_ = false;
-    uchar block_[kReadBlock];
+    uchar block_[kReadBlock] = {};
     bool endOfFile_ = false;
     // Read, and not yet given to the inflater.
     const uchar* pending_ = nullptr;
@@ -401,7 +401,8 @@ void Reader::readPalette() {
     finishChunk(0);
     paletteSize_ = int(length / 3);
     if (paletteSize_ == 0) StopAt(type_, "Invalid palette");
-    for (int i = 0; i < paletteSize_; ++i) std::memcpy(colours_.palette[i], entries + 3 * i, 3);
+    for (int i = 0; i < paletteSize_; ++i)
+        std::memcpy(colours_.palette[i], entries + size_t(3) * size_t(i), 3);
     // libpng cancels a tRNS read before the palette, but still counts it
     // as valid: the rows then come out without alpha and the decoder's
     // layout check refuses them.
