@@ -6,7 +6,8 @@
 //
 // Usage: vellamora_screenwatch CLICK_X CLICK_Y PIXEL_X PIXEL_Y R,G,B [TIMEOUT_MS]
 // Prints the milliseconds from the button's press to the first time the
-// pixel is within kTolerance of R,G,B in every channel. Exits with 1 on
+// pixel is within kTolerance of R,G,B in every channel, and on standard
+// error the other colours it showed before, with their times. Exits with 1 on
 // timeout, 2 on wrong arguments or no display, 3 when the pixel already
 // shows the colour before the click (the measurement would mean nothing).
 
@@ -64,6 +65,34 @@ void Click(Display* display) {
     XFlush(display);
 }
 
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Polls until the pixel shows `want`. Every other colour it shows on the
+// way is written to standard error with its time (what the screen showed
+// before the picture: the window's colour, a frame, a first smaller paint).
+bool WatchUntil(Display* display, int x, int y, Rgb want, Clock::time_point pressed,
+                std::chrono::milliseconds timeout) {
+    Rgb last = PixelAt(display, x, y);
+    for (Rgb seen = last; !Near(seen, want); seen = PixelAt(display, x, y)) {
+        if (!Near(seen, last)) {
+            std::fprintf(stderr, "%.1f ms: %d,%d,%d\n", MsSince(pressed), seen.r, seen.g, seen.b);
+            last = seen;
+        }
+        if (Clock::now() - pressed > timeout) {
+            std::fprintf(stderr, "timed out; the pixel shows %d,%d,%d\n", seen.r, seen.g, seen.b);
+            return false;
+        }
+        // A breath between reads: the X server, which also serves the
+        // program being watched, is not kept busy answering the watcher.
+        std::this_thread::sleep_for(kPollPause);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,21 +115,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the pixel shows %d,%d,%d before the click\n", seen.r, seen.g, seen.b);
         return 3;
     }
-    using Clock = std::chrono::steady_clock;
     Hover(display, clickX, clickY);
     const Clock::time_point pressed = Clock::now();
     Click(display);
-    while (!Near(seen = PixelAt(display, x, y), want)) {
-        if (Clock::now() - pressed > timeout) {
-            std::fprintf(stderr, "timed out; the pixel shows %d,%d,%d\n", seen.r, seen.g, seen.b);
-            return 1;
-        }
-        // A breath between reads: the X server, which also serves the
-        // program being watched, is not kept busy answering the watcher.
-        std::this_thread::sleep_for(kPollPause);
-    }
-    const std::chrono::duration<double, std::milli> elapsed = Clock::now() - pressed;
-    std::printf("%.1f\n", elapsed.count());
+    if (!WatchUntil(display, x, y, want, pressed, timeout)) return 1;
+    std::printf("%.1f\n", MsSince(pressed));
     XCloseDisplay(display);
     return 0;
 }
