@@ -308,6 +308,15 @@ QByteArray SplitIdat(const QByteArray& png, qsizetype size) {
     return out + png.mid(idat.at + 12 + qsizetype(idat.length));
 }
 
+// A 30 x 10 RGB picture whose stream holds only its first `rows` rows.
+QByteArray ShortStream(int rows, bool badAdler) {
+    QByteArray raw;
+    for (int y = 0; y < rows; ++y) raw += char(1) + QByteArray(90, char(y * 20));
+    QByteArray z = qCompress(raw).mid(4);
+    if (badAdler) z[z.size() - 1] = char(z[z.size() - 1] ^ 1);
+    return pm::PngFromChunks(30, 10, z);
+}
+
 struct BadFile {
     const char* name;
     std::function<QByteArray()> make;
@@ -376,6 +385,11 @@ const BadFile kBadFiles[] = {
          return png.left(idat.at) + MakeChunk("IDAT", data) +
                 png.mid(idat.at + 12 + qsizetype(idat.length));
      }},
+    // Streams that end with a row, short of the picture: a bad Adler-32
+    // there costs that row, as zlib meets it while inflating the row.
+    {"streamEndsWithFirstRowBadAdler", [] { return ShortStream(1, true); }},
+    {"streamEndsWithThirdRowBadAdler", [] { return ShortStream(3, true); }},
+    {"streamEndsWithThirdRow", [] { return ShortStream(3, false); }},
     {"zlibBadHeader",
      [] {
          const QByteArray png = Photo();

@@ -291,6 +291,10 @@ private:
     // The image data.
     std::unique_ptr<inflate_state> state_;
     bool badChecksum_ = false;
+    // Whether the bad checksum was met in the block of input that the
+    // stream's last bytes came from (total_out when that block came).
+    bool checksumAfterOutput_ = false;
+    quint32 totalOutAtFeed_ = 0;
     bool broken_ = false;
     uchar block_[kReadBlock] = {};
     bool endOfFile_ = false;
@@ -443,6 +447,7 @@ bool Reader::feed() {
         const size_t n = std::min(pendingSize_, kIdatBlock);
         state_->next_in = const_cast<uchar*>(pending_);
         state_->avail_in = quint32(n);
+        totalOutAtFeed_ = state_->total_out;
         pending_ += n;
         pendingSize_ -= n;
         return true;
@@ -518,6 +523,7 @@ int Reader::inflateSome() {
     const int result = isal_inflate(state_.get());
     if (result == ISAL_INCORRECT_CHECKSUM) {
         badChecksum_ = true;
+        checksumAfterOutput_ = state_->total_out != totalOutAtFeed_;
         return ISAL_DECOMP_OK;
     }
     broken_ = result < 0;
@@ -530,15 +536,11 @@ int Reader::inflateSome() {
 // and costs the last row. So does a bad Adler-32 that zlib meets while it
 // inflates the last row, in the block it has then.
 bool Reader::finishImageData() {
-    if (badChecksum_) {
-        stop_ = QStringLiteral("IDAT: incorrect data check");
-        return false;
-    }
     // zlib has taken in all the input it could use by now; libpng then
     // goes on while the stream gives more bytes, reading a new block (or
     // chunk) only when the input is used up.
     uchar sink[1024];
-    bool fed = false, fedAny = false;
+    bool fed = false, fedAny = false, extra = false;
     while (!ended()) {
         if (state_->avail_in == 0) {
             if (fed) break;
@@ -548,12 +550,14 @@ bool Reader::finishImageData() {
         state_->next_out = sink;
         state_->avail_out = sizeof sink;
         const int result = inflateSome();
-        if (badChecksum_ && !fedAny) {
+        if (state_->avail_out < sizeof sink) extra = true, fed = false;
+        // Met straight after the last row's bytes, in the block they were
+        // in: zlib meets it while it inflates the last row.
+        if (badChecksum_ && !fedAny && !extra) {
             stop_ = QStringLiteral("IDAT: incorrect data check");
             return false;
         }
         if (result < 0) break;
-        if (state_->avail_out < sizeof sink) fed = false;
     }
     try {
         if (!finishChunk(left_)) return false;
@@ -635,7 +639,10 @@ void Reader::decodeRows(const QRect& part, int k) {
     while (y < needed && !stop_) {
         const int want = std::min(rowsAtOnce, needed - y);
         const size_t got = inflate(rows.data() + stride, stride * size_t(want));
-        const int complete = int(got / stride);
+        int complete = int(got / stride);
+        // A bad checksum right after the stream ends with a row: zlib meets
+        // it while it inflates that row, which is then lost.
+        if (badChecksum_ && checksumAfterOutput_ && complete > 0 && got % stride == 0) --complete;
         int r = 0;
         for (; r < complete; ++r, ++y) {
             if (deadline_.passed()) throw Stop{QStringLiteral("the decoding took too long")};
