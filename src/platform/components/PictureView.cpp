@@ -167,7 +167,8 @@ namespace {
 QImage SharedPart(const QImage& image, const QRect& r) {
     if (r == image.rect() || image.depth() != 32) return r == image.rect() ? image : image.copy(r);
     auto* owner = new QImage(image);  // keeps the pixels alive as long as the part
-    const uchar* first = owner->constBits() + qsizetype(r.y()) * owner->bytesPerLine() + r.x() * 4;
+    const uchar* first =
+        owner->constBits() + qsizetype(r.y()) * owner->bytesPerLine() + qsizetype(r.x()) * 4;
     return QImage(
         first, r.width(), r.height(), owner->bytesPerLine(), owner->format(),
         [](void* held) { delete static_cast<QImage*>(held); }, owner);
