@@ -459,8 +459,8 @@ TEST(PngReader, BadFilesFailOrShowAsTheLibpngPath) {
     }
 }
 
-// Cut anywhere: the same rows as the libpng path, which reads the image
-// data in blocks of 8 KB and never uses a block the file ends inside.
+// Cut anywhere: the same rows as the libpng path (which reads the image
+// data in blocks of 8 KB, and never uses a block the file ends inside).
 TEST(PngReader, TruncatedAnywhereShowsTheSameRowsAsTheLibpngPath) {
     const QByteArray big = MakePng(kKinds[2], PNG_ALL_FILTERS, {400, 300});
     const QByteArray split = SplitIdat(big, 10000);

@@ -3,15 +3,15 @@
 // inflate is most of libpng's time on such a picture; ISA-L inflates the
 // same stream about twice as fast, and libpng cannot use it.
 //
-// It reads a file as libpng does, so that both give the same picture for
-// the same bytes, broken ones included: the chunks that make the picture
-// (IHDR, PLTE, tRNS, IDAT) are checked as libpng checks them, critical
-// chunks' CRCs are errors, ancillary chunks are skipped unread (libpng is
-// told to drop them all), the image data is taken in libpng's blocks of
-// 8 KB so that a truncated file stops at the same row, the pixels are
-// expanded as libpng's transformations expand them, and after the last row
-// the end of the stream and the last chunk's CRC are checked as libpng
-// checks them. A bad Adler-32 is only a warning to libpng: here too.
+// It gives the same picture as libpng for the same bytes. The chunks before
+// the image data are checked as libpng checks them (critical chunks' CRCs
+// are errors, ancillary chunks are skipped: libpng is told to drop them
+// all), and the pixels are expanded as libpng's transformations
+// expand them. The image data is only taken when it is clean: every IDAT
+// CRC right, the stream whole with its Adler-32, every filter byte known.
+// Anything else (a truncated file, a broken stream) goes to libpng, which
+// decides how much of it shows: that depends on how zlib takes in its
+// input row by row, which another inflater cannot follow.
 //
 // Hostile input: every length is checked before it is used, the scratch is
 // bounded by the request's memory bound, the deadline is checked every row,
@@ -95,11 +95,8 @@ constexpr quint32 kIHDR = Tag("IHDR"), kPLTE = Tag("PLTE"), kIDAT = Tag("IDAT"),
 // libpng refuses lengths past 2^31 - 1, and every chunk but the image data
 // past its chunk size limit (which the decoder sets to kMaxPngChunkBytes).
 constexpr quint32 kMaxLength = 0x7fffffffU;
-// libpng reads image data in blocks of this size; a block the file ends
-// inside is not used.
-constexpr size_t kIdatBlock = 8192;
-// The reads from the file, a whole number of libpng's blocks.
-constexpr size_t kReadBlock = 8 * kIdatBlock;
+// The image data is read in blocks of this size.
+constexpr size_t kReadBlock = 64 * 1024;
 // The rows inflated at a time: about this many bytes (fewer when the
 // memory bound is tight).
 constexpr qint64 kInflateBytes = qint64(512) * 1024;
@@ -266,13 +263,10 @@ private:
     void readPalette();
     void readTransparency();
     // Image data.
-    bool feed();
-    void readImageData();
+    void feed();
     void readZlibHeader();
-    size_t inflate(uchar* out, size_t n);
-    bool finishImageData();
-    bool ended() const { return badChecksum_ || state_->block_state == ISAL_BLOCK_FINISH; }
-    int inflateSome();
+    void inflate(uchar* out, size_t n);
+    void finishImageData();
     // Rows.
     void decodeRows(const QRect& part, int factor);
     void deliver(int y, const uchar* pixels, const QRect& part);
@@ -290,18 +284,7 @@ private:
     quint32 type_ = 0, left_ = 0, crc_ = 0;
     // The image data.
     std::unique_ptr<inflate_state> state_;
-    bool badChecksum_ = false;
-    // Whether the bad checksum was met in the block of input that the
-    // stream's last bytes came from (total_out when that block came).
-    bool checksumAfterOutput_ = false;
-    quint32 totalOutAtFeed_ = 0;
-    bool broken_ = false;
     uchar block_[kReadBlock] = {};
-    bool endOfFile_ = false;
-    // Read, and not yet given to the inflater.
-    const uchar* pending_ = nullptr;
-    size_t pendingSize_ = 0;
-    std::optional<QString> stop_;
     // Where rows go.
     QImage image_;
     BoxReducer* reducer_ = nullptr;
@@ -438,54 +421,30 @@ void Reader::readTransparency() {
     for (quint32 i = 0; i < expected / 2; ++i) colours_.keyRgb[i] = b[2 * i + 1];
 }
 
-// The next block of image data for the inflater, in libpng's blocks of
-// 8 KB: zlib sees the same input at the same time, which decides where a
-// broken stream stops. false (and stop_ set) when there is none.
-bool Reader::feed() {
-    try {
-        if (pendingSize_ == 0) readImageData();
-        const size_t n = std::min(pendingSize_, kIdatBlock);
-        state_->next_in = const_cast<uchar*>(pending_);
-        state_->avail_in = quint32(n);
-        totalOutAtFeed_ = state_->total_out;
-        pending_ += n;
-        pendingSize_ -= n;
-        return true;
-    } catch (Stop& stop) {
-        stop_ = stop.message;
-        return false;
-    }
-}
-
-// Reads on in the image data, into the next chunk when this one is used
-// up (its CRC checked then, as libpng checks it).
-void Reader::readImageData() {
-    if (endOfFile_) StopWith("unexpected end of file");
-    while (left_ == 0) {
-        if (!crcMatches()) StopAt(type_, "CRC error");
+// The next block of image data for the inflater; a file that ends, or
+// whose image data does, or a bad CRC on the way, goes to libpng.
+void Reader::feed() {
+    if (left_ == 0) {
+        if (!crcMatches()) throw Fallback{};
         readChunkHeader();
-        if (type_ != kIDAT) StopWith("Not enough image data");
+        if (type_ != kIDAT) throw Fallback{};
+        if (left_ == 0) return;  // an empty chunk
     }
     const uchar* p = nullptr;
     const size_t want = std::min<size_t>(left_, kReadBlock);
-    size_t got = in_.take(&p, block_, want);
-    if (got < want) {
-        // libpng never sees a block the file ends inside.
-        endOfFile_ = true;
-        got -= got % kIdatBlock;
-        if (got == 0) StopWith("unexpected end of file");
-    }
-    crc_ = Crc(crc_, p, got);
-    left_ -= quint32(got);
-    pending_ = p;
-    pendingSize_ = got;
+    if (in_.take(&p, block_, want) != want) throw Fallback{};
+    crc_ = Crc(crc_, p, want);
+    left_ -= quint32(want);
+    state_->next_in = const_cast<uchar*>(p);
+    state_->avail_in = quint32(want);
 }
 
-// The zlib header, checked as zlib (and libpng before it) check it.
+// The zlib header, checked as zlib (and libpng before it) check it: an
+// error in the first row, which no picture survives.
 void Reader::readZlibHeader() {
     uchar b[2];
     for (uchar& byte : b) {
-        if (state_->avail_in == 0 && !feed()) throw Stop{*stop_};
+        while (state_->avail_in == 0) feed();
         byte = *state_->next_in++;
         --state_->avail_in;
     }
@@ -493,79 +452,37 @@ void Reader::readZlibHeader() {
     if (((b[0] << 8) | b[1]) % 31 != 0) StopAt(kIDAT, "incorrect header check");
     if ((b[0] & 15) != 8) StopAt(kIDAT, "unknown compression method");
     if (b[1] & 0x20) StopAt(kIDAT, "missing a preset dictionary");
+    // The stream's Adler-32 is checked too: a clean stream only.
     state_->crc_flag = ISAL_ZLIB_NO_HDR_VER;
 }
 
-// Inflates up to n bytes into out; fewer (and stop_ set) when the data ends
-// or is broken.
-size_t Reader::inflate(uchar* out, size_t n) {
+// Inflates exactly n bytes into out, or hands the file to libpng: where a
+// stream is broken, how many rows still show depends on how zlib takes in
+// its input row by row (and ISA-L drops what it had inflated ahead when it
+// meets an error), so libpng is asked.
+void Reader::inflate(uchar* out, size_t n) {
     state_->next_out = out;
     state_->avail_out = quint32(n);
-    while (state_->avail_out > 0 && !stop_) {
-        if (ended()) {
-            stop_ = QStringLiteral("Not enough image data");
-            break;
-        }
-        if (state_->avail_in == 0 && !feed()) break;
-        // ISA-L inflates ahead of the bytes asked for and drops what it
-        // had when it meets an error, so it cannot tell how many rows zlib
-        // would still give: libpng is asked instead.
-        if (inflateSome() < 0) throw Fallback{};
+    while (state_->avail_out > 0) {
+        if (state_->block_state == ISAL_BLOCK_FINISH) throw Fallback{};  // ended early
+        if (state_->avail_in == 0) feed();
+        if (isal_inflate(state_.get()) < 0) throw Fallback{};
     }
-    return n - state_->avail_out;
 }
 
-// One call of the inflater. A bad Adler-32 only ends the stream: libpng
-// takes it as a warning. After an error the inflater's state is not to be
-// used again (its count of input left may have wrapped).
-int Reader::inflateSome() {
-    if (broken_) return ISAL_INVALID_BLOCK;
-    const int result = isal_inflate(state_.get());
-    if (result == ISAL_INCORRECT_CHECKSUM) {
-        badChecksum_ = true;
-        checksumAfterOutput_ = state_->total_out != totalOutAtFeed_;
-        return ISAL_DECOMP_OK;
-    }
-    broken_ = result < 0;
-    return result;
-}
-
-// After the last row, libpng reads on to the end of the stream where the
-// data it has allows (a broken end is a warning), then the rest of the
-// last chunk and its CRC; a missing chunk or a bad CRC there is an error,
-// and costs the last row. So does a bad Adler-32 that zlib meets while it
-// inflates the last row, in the block it has then.
-bool Reader::finishImageData() {
-    // zlib has taken in all the input it could use by now; libpng then
-    // goes on while the stream gives more bytes, reading a new block (or
-    // chunk) only when the input is used up.
-    uchar sink[1024];
-    bool fed = false, fedAny = false, extra = false;
-    while (!ended()) {
-        if (state_->avail_in == 0) {
-            if (fed) break;
-            if (!feed()) return false;
-            fed = fedAny = true;
-        }
+// After the last row: the end of the stream with its checksum, then the
+// rest of the last chunk and its CRC. Where that is clean, so is what
+// libpng reads of it. Data past the picture (a bomb, maybe) is libpng's.
+void Reader::finishImageData() {
+    uchar sink[16];
+    while (state_->block_state != ISAL_BLOCK_FINISH) {
+        if (state_->avail_in == 0) feed();
         state_->next_out = sink;
         state_->avail_out = sizeof sink;
-        const int result = inflateSome();
-        if (state_->avail_out < sizeof sink) extra = true, fed = false;
-        // Met straight after the last row's bytes, in the block they were
-        // in: zlib meets it while it inflates the last row.
-        if (badChecksum_ && !fedAny && !extra) {
-            stop_ = QStringLiteral("IDAT: incorrect data check");
-            return false;
-        }
-        if (result < 0) break;
+        if (isal_inflate(state_.get()) < 0 || state_->avail_out < sizeof sink) throw Fallback{};
     }
-    try {
-        if (!finishChunk(left_)) return false;
-    } catch (Stop& stop) {
-        stop_ = stop.message;
-        return false;
-    }
-    return true;
+    skipData(left_);
+    if (!crcMatches()) throw Fallback{};
 }
 
 void Reader::deliver(int y, const uchar* pixels, const QRect& part) {
@@ -634,37 +551,27 @@ void Reader::decodeRows(const QRect& part, int k) {
     isal_inflate_init(state_.get());
     readZlibHeader();
 
+    // A bad filter byte, like any other flaw in the image data, sends the
+    // file to libpng, which decides how much of it shows.
     const int needed = part.bottom() + 1;
-    int y = 0;
-    while (y < needed && !stop_) {
-        const int want = std::min(rowsAtOnce, needed - y);
-        const size_t got = inflate(rows.data() + stride, stride * size_t(want));
-        int complete = int(got / stride);
-        // A bad checksum right after the stream ends with a row: zlib meets
-        // it while it inflates that row, which is then lost.
-        if (badChecksum_ && checksumAfterOutput_ && complete > 0 && got % stride == 0) --complete;
-        int r = 0;
-        for (; r < complete; ++r, ++y) {
+    for (int y = 0; y < needed;) {
+        const int count = std::min(rowsAtOnce, needed - y);
+        inflate(rows.data() + stride, stride * size_t(count));
+        for (int r = 1; r <= count; ++r, ++y) {
             if (deadline_.passed()) throw Stop{QStringLiteral("the decoding took too long")};
-            uchar* row = rows.data() + stride * size_t(r + 1);
-            if (row[0] > 4) {
-                stop_ = QStringLiteral("bad adaptive filter value");
-                break;
-            }
+            uchar* row = rows.data() + stride * size_t(r);
+            if (row[0] > 4) throw Fallback{};
             Unfilter(row[0], row + 1, row + 1 - stride, stride - 1, h_.channels);
-            if (y == size.height() - 1 && !finishImageData()) break;
+            if (y == size.height() - 1) finishImageData();
             deliver(y, row + 1, part);
         }
-        if (r > 0) std::memcpy(rows.data(), rows.data() + stride * size_t(r), stride);
-        if (r < complete) break;
+        std::memcpy(rows.data(), rows.data() + stride * size_t(count), stride);
     }
-    if (y < needed && y == 0) throw Stop{stop_.value_or(QString())};
     if (reducer) {
         image_ = reducer->take();
         if (image_.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
         return;
     }
-    FillMissingRows(image_, y - part.top(), alpha);
     if (alpha) image_.convertTo(QImage::Format_ARGB32_Premultiplied);
 }
 
