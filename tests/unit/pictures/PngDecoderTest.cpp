@@ -100,3 +100,28 @@ TEST(Png, AnInterlacedPictureMuchLargerThanTheTargetIsKeptReduced) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through libpng (16-bit, interlaced): the region that shows at own size,
+// except for an interlaced picture, whose rows only complete in its last
+// pass: that one comes whole.
+TEST(Png, TheLibpngPathDecodesTheRegionThatShows) {
+    pp::DecodeRequest request;
+    request.placement = pp::Placement{QSize(50, 40), false, false, 1};
+    const QByteArray deep = pm::Png(pm::PhotoLike({120, 90}), {false, 16});
+    const pp::Decoded part = pp::DecodePngData(deep, request);
+    EXPECT_EQ(part.size, QSize(120, 90));
+    EXPECT_EQ(part.part, QRect(0, 0, 50, 40));
+    EXPECT_TRUE(part.image == pp::DecodePngData(deep, {}).image.copy(0, 0, 50, 40));
+    const pp::Decoded interlaced =
+        pp::DecodePngData(pm::Png(pm::PhotoLike({120, 90}), {true}), request);
+    EXPECT_TRUE(interlaced.part.isEmpty());
+    EXPECT_EQ(interlaced.image.size(), QSize(120, 90));
+    request.sizeOnly = true;
+    const pp::Decoded probe = pp::DecodePngData(deep, request);
+    EXPECT_TRUE(probe.isNull());
+    EXPECT_EQ(probe.size, QSize(120, 90));
+}
+
+}  // namespace
