@@ -356,6 +356,12 @@ const BadFile kBadFiles[] = {
          QByteArray png = Photo();
          return png.insert(Find(png, "IDAT").at, QByteArray::fromHex("01000001") + "zzZz");
      }},
+    {"endsBeforeTheIdatCrc",
+     [] {
+         const QByteArray png = Photo();
+         const Chunk idat = Find(png, "IDAT");
+         return png.left(idat.at + 8 + qsizetype(idat.length));
+     }},
     {"idatMissing",
      [] {
          const QByteArray png = Photo();

@@ -269,6 +269,7 @@ private:
     void finishImageData();
     // Rows.
     void decodeRows(const QRect& part, int factor);
+    void readRows(std::vector<uchar>& rows, const QRect& part);
     void deliver(int y, const uchar* pixels, const QRect& part);
 
     PngInput& in_;
@@ -351,7 +352,9 @@ bool Reader::finishChunk(size_t rest) {
 
 void Reader::readUntilImageData() {
     for (;;) {
-        if (deadline_.passed()) throw Stop{QStringLiteral("the decoding took too long")};
+        if (deadline_.passed())
+            throw Error(
+                QStringLiteral("Cannot decode the PNG picture: the decoding took too long"));
         readChunkHeader();
         if (type_ == kIDAT) {
             if (h_.colour == 3 && !havePalette_) StopAt(type_, "Missing PLTE before IDAT");
@@ -546,26 +549,15 @@ void Reader::decodeRows(const QRect& part, int k) {
         if (image_.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
     }
     // Slot 0 holds the row above the block (zeros above the first row).
-    std::vector<uchar> rows(stride * size_t(rowsAtOnce + 1) + 16, 0);
+    std::vector<uchar> rows(stride * size_t(rowsAtOnce + 1), 0);
     state_ = std::make_unique<inflate_state>();
     isal_inflate_init(state_.get());
-    readZlibHeader();
-
-    // A bad filter byte, like any other flaw in the image data, sends the
-    // file to libpng, which decides how much of it shows.
-    const int needed = part.bottom() + 1;
-    for (int y = 0; y < needed;) {
-        const int count = std::min(rowsAtOnce, needed - y);
-        inflate(rows.data() + stride, stride * size_t(count));
-        for (int r = 1; r <= count; ++r, ++y) {
-            if (deadline_.passed()) throw Stop{QStringLiteral("the decoding took too long")};
-            uchar* row = rows.data() + stride * size_t(r);
-            if (row[0] > 4) throw Fallback{};
-            Unfilter(row[0], row + 1, row + 1 - stride, stride - 1, h_.channels);
-            if (y == size.height() - 1) finishImageData();
-            deliver(y, row + 1, part);
-        }
-        std::memcpy(rows.data(), rows.data() + stride * size_t(count), stride);
+    try {
+        readRows(rows, part);
+    } catch (Stop&) {
+        // Any flaw in the image data (the file ending, a chunk that is not
+        // image data, a bad length) is libpng's to show as it shows it.
+        throw Fallback{};
     }
     if (reducer) {
         image_ = reducer->take();
@@ -573,6 +565,32 @@ void Reader::decodeRows(const QRect& part, int k) {
         return;
     }
     if (alpha) image_.convertTo(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The rows down to the part's last, through `rows` (a block of them after
+// the one above).
+void Reader::readRows(std::vector<uchar>& rows, const QRect& part) {
+    const size_t stride = size_t(h_.width) * size_t(h_.channels) + 1;
+    const int rowsAtOnce = int(rows.size() / stride) - 1;
+    readZlibHeader();
+    // A bad filter byte, like any other flaw in the image data, sends the
+    // file to libpng, which decides how much of it shows.
+    const int needed = part.bottom() + 1;
+    for (int y = 0; y < needed;) {
+        const int count = std::min(rowsAtOnce, needed - y);
+        inflate(rows.data() + stride, stride * size_t(count));
+        for (int r = 1; r <= count; ++r, ++y) {
+            if (deadline_.passed())
+                throw Error(
+                    QStringLiteral("Cannot decode the PNG picture: the decoding took too long"));
+            uchar* row = rows.data() + stride * size_t(r);
+            if (row[0] > 4) throw Fallback{};
+            Unfilter(row[0], row + 1, row + 1 - stride, stride - 1, h_.channels);
+            if (y == int(h_.height) - 1) finishImageData();
+            deliver(y, row + 1, part);
+        }
+        std::memcpy(rows.data(), rows.data() + stride * size_t(count), stride);
+    }
 }
 
 }  // namespace
