@@ -502,4 +502,14 @@ TEST(PngReader, DataBrokenPastTheLastRowShowsAsInTheLibpngPath) {
     ExpectSameOutcome(png, Fitted({20, 20}), "broken past the rows, reduced");
 }
 
+// Another: a region whose rows use up an image data chunk with a bad CRC,
+// which libpng checks before the region's last rows (zlib has taken in the
+// whole chunk by then).
+TEST(PngReader, ARegionEndingWithABadChunkShowsAsInTheLibpngPath) {
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAABEAAAALCAMAAACu/pY1AAAADFBMVEX/AAAA/wAAAP/////7AGD2AAAAAXRSTlMA"
+        "QObYZgAAABNJREFUCJljYIACRhhgoJYIExQwwwDt2ABQiwEww+GThgAAAABJRVlZWVlZWVlZWVlZWVlZJAAUCII=");
+    ExpectSameOutcome(png, Region({0, 0, 17, 9}), "region");
+}
+
 }  // namespace

@@ -270,6 +270,7 @@ private:
     // Rows.
     void decodeRows(const QRect& part, int factor);
     void readRows(std::vector<uchar>& rows, const QRect& part);
+    void endRegion();
     void deliver(int y, const uchar* pixels, const QRect& part);
 
     PngInput& in_;
@@ -591,6 +592,17 @@ void Reader::readRows(std::vector<uchar>& rows, const QRect& part) {
         }
         std::memcpy(rows.data(), rows.data() + stride * size_t(count), stride);
     }
+    if (needed < int(h_.height)) endRegion();
+}
+
+// Stopping after the part's last row: where the inflater has used up a
+// chunk, zlib may have too, and then libpng has checked that chunk's CRC
+// and read the next chunk's header before that row.
+void Reader::endRegion() {
+    if (state_->avail_in > 0 || left_ > 0) return;
+    if (!crcMatches()) throw Fallback{};
+    readChunkHeader();
+    if (type_ != kIDAT) throw Fallback{};
 }
 
 }  // namespace
