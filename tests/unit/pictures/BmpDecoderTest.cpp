@@ -541,6 +541,11 @@ class BmpPeak : public testing::TestWithParam<Peak> {};
 // Decoded in a child process from a file: the picture decoded and a few
 // rows, never the whole picture at full size nor the file.
 TEST_P(BmpPeak, HoldsOnlyWhatShows) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's quarantine keeps every freed buffer (a band's
+    // averages, once a band) resident: the peak is the sanitizer's.
+    GTEST_SKIP() << "peaks are measured without the address sanitizer";
+#endif
     TestFiles files;
     const QString path = files.write("a.bmp", GetParam().make());
     const ChildResult r = RunInChild([&] {
