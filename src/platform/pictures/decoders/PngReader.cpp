@@ -96,7 +96,7 @@ constexpr quint32 kIHDR = Tag("IHDR"), kPLTE = Tag("PLTE"), kIDAT = Tag("IDAT"),
 // past its chunk size limit (which the decoder sets to kMaxPngChunkBytes).
 constexpr quint32 kMaxLength = 0x7fffffffU;
 // The image data is read in blocks of this size.
-constexpr size_t kReadBlock = 64 * 1024;
+constexpr size_t kReadBlock = size_t(64) * 1024;
 // The rows inflated at a time: about this many bytes (fewer when the
 // memory bound is tight).
 constexpr qint64 kInflateBytes = qint64(512) * 1024;
@@ -147,7 +147,7 @@ struct Stop {
 
 [[noreturn]] void StopWith(const char* message) { throw Stop{QLatin1String(message)}; }
 
-// The compressed data is broken: the file goes to libpng.
+// The image data is flawed: the file goes to libpng.
 struct Fallback {};
 
 // ---- Unfiltering (all five filters). Plain loops over a fixed pixel

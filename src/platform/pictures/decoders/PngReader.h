@@ -43,9 +43,10 @@ int ChoosePngFactor(QSize size, bool interlaced, const DecodeRequest& resolved,
 void FillMissingRows(QImage& image, int from, bool alpha);
 
 // Decodes the PNG at `in` when its header is one this reader takes;
-// nullopt when it is not, or when its compressed data turns out broken
-// (the input is then left anywhere: rewind it for libpng, with what is left
-// of the time budget). Throws platform::Error as the libpng reader does,
+// nullopt when it is not, or when its image data turns out flawed (cut
+// short, a bad CRC, a broken stream: how much of such a file shows is
+// libpng's to say). The input is then left anywhere: rewind it for libpng,
+// with what is left of the time budget. Throws platform::Error as the libpng reader does,
 // and on the same files.
 std::optional<Decoded> ReadCommonPng(PngInput& in, const DecodeRequest& request);
 
