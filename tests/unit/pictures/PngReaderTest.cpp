@@ -475,6 +475,29 @@ TEST(PngReader, TruncatedAnywhereShowsTheSameRowsAsTheLibpngPath) {
             ExpectSameOutcome(png.left(cut), {}, "cut at " + std::to_string(cut));
 }
 
+// A memory bound that leaves room for blocks of only a few rows: a large
+// picture is then inflated in many blocks, on a thread of its own where
+// the machine has two cores.
+TEST(PngReader, ManySmallBlocksGiveTheSamePicturesAsTheLibpngPath) {
+    const QByteArray png = MakePng(kKinds[3], PNG_ALL_FILTERS, {400, 300});
+    pp::DecodeRequest request;
+    request.maxBytes = 400 * 300 * 4 + 400 * 4 + 1201 + 3 * 8 * 1201;
+    const auto split = SplitIdat(png, 5000);
+    // The filter byte of row 150 unknown, in a stream stored as it is.
+    QByteArray raw;
+    for (int y = 0; y < 300; ++y) raw += char(y == 150 ? 7 : 0) + QByteArray(1200, char(y));
+    const QByteArray badFilter = pm::PngFromChunks(400, 300, qCompress(raw, 0).mid(4));
+    QByteArray badCrc = split;
+    badCrc[Chunks(split)[20].at + 8] ^= 1;
+    const QByteArray cases[] = {png, split, split.left(split.size() / 2), badFilter, badCrc};
+    for (const QByteArray& file : cases) {
+        ExpectSameOutcome(file, request, "blocks");
+        pp::DecodeRequest region = request;
+        region.region = QRect(0, 0, 300, 200);
+        ExpectSameOutcome(file, region, "blocks, region");
+    }
+}
+
 // Bytes changed at random: whatever happens, both readers agree. In the
 // larger picture the damage falls in the compressed data, far from its
 // end, where the rows before it must still show as libpng shows them.

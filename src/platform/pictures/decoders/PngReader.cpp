@@ -27,9 +27,16 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform::pictures {
@@ -149,6 +156,19 @@ struct Stop {
 
 // The image data is flawed: the file goes to libpng.
 struct Fallback {};
+
+Error TooLong() {
+    return Error(QStringLiteral("Cannot decode the PNG picture: the decoding took too long"));
+}
+
+// The buffers of rows passed from the inflating thread to the other.
+constexpr int kSlots = 3;
+
+int UsableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
 
 // ---- Unfiltering (all five filters). Plain loops over a fixed pixel
 // size: measured here, they beat SSE2 a pixel at a time (libpng's way) by
@@ -270,6 +290,7 @@ private:
     // Rows.
     void decodeRows(const QRect& part, int factor);
     void readRows(std::vector<uchar>& rows, const QRect& part);
+    void readRowsOnTwoThreads(const QRect& part, int rowsAtOnce);
     void endRegion();
     void deliver(int y, const uchar* pixels, const QRect& part);
 
@@ -353,9 +374,7 @@ bool Reader::finishChunk(size_t rest) {
 
 void Reader::readUntilImageData() {
     for (;;) {
-        if (deadline_.passed())
-            throw Error(
-                QStringLiteral("Cannot decode the PNG picture: the decoding took too long"));
+        if (deadline_.passed()) throw TooLong();
         readChunkHeader();
         if (type_ == kIDAT) {
             if (h_.colour == 3 && !havePalette_) StopAt(type_, "Missing PLTE before IDAT");
@@ -537,7 +556,8 @@ void Reader::decodeRows(const QRect& part, int k) {
     const QSize out = k > 1 ? BoxReducedSize(size, k) : part.size();
     const qint64 fixed =
         qint64(out.width()) * out.height() * 4 + qint64(h_.width) * 4 + qint64(stride);
-    const qint64 room = std::min(request_.maxBytes - fixed, kInflateBytes);
+    // Room for the blocks that two threads pass between them.
+    const qint64 room = std::min(request_.maxBytes - fixed, kInflateBytes * kSlots) / kSlots;
     const int rowsAtOnce = int(std::clamp<qint64>(room / qint64(stride), 1, size.height()));
 
     std::unique_ptr<BoxReducer> reducer;
@@ -549,12 +569,17 @@ void Reader::decodeRows(const QRect& part, int k) {
         image_ = QImage(part.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (image_.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
     }
-    // Slot 0 holds the row above the block (zeros above the first row).
-    std::vector<uchar> rows(stride * size_t(rowsAtOnce + 1), 0);
     state_ = std::make_unique<inflate_state>();
     isal_inflate_init(state_.get());
     try {
-        readRows(rows, part);
+        const int blocks = (part.bottom() + rowsAtOnce) / rowsAtOnce;
+        if (blocks >= kSlots && UsableCpus() > 1) {
+            readRowsOnTwoThreads(part, rowsAtOnce);
+        } else {
+            // Slot 0 holds the row above the block (zeros above the first).
+            std::vector<uchar> rows(stride * size_t(rowsAtOnce + 1), 0);
+            readRows(rows, part);
+        }
     } catch (Stop&) {
         // Any flaw in the image data (the file ending, a chunk that is not
         // image data, a bad length) is libpng's to show as it shows it.
@@ -581,9 +606,7 @@ void Reader::readRows(std::vector<uchar>& rows, const QRect& part) {
         const int count = std::min(rowsAtOnce, needed - y);
         inflate(rows.data() + stride, stride * size_t(count));
         for (int r = 1; r <= count; ++r, ++y) {
-            if (deadline_.passed())
-                throw Error(
-                    QStringLiteral("Cannot decode the PNG picture: the decoding took too long"));
+            if (deadline_.passed()) throw TooLong();
             uchar* row = rows.data() + stride * size_t(r);
             if (row[0] > 4) throw Fallback{};
             Unfilter(row[0], row + 1, row + 1 - stride, stride - 1, h_.channels);
@@ -593,6 +616,91 @@ void Reader::readRows(std::vector<uchar>& rows, const QRect& part) {
         std::memcpy(rows.data(), rows.data() + stride * size_t(count), stride);
     }
     if (needed < int(h_.height)) endRegion();
+}
+
+// The same on two threads: this one unfilters and expands the rows while
+// another inflates the next blocks of them (the inflater is a third of the
+// time), passing them through kSlots buffers. Whatever stops the other
+// thread is thrown here when its block is reached; whatever stops this one
+// stops the other at its next block.
+void Reader::readRowsOnTwoThreads(const QRect& part, int rowsAtOnce) {
+    const size_t stride = size_t(h_.width) * size_t(h_.channels) + 1;
+    const int needed = part.bottom() + 1;
+    const int blocks = (needed + rowsAtOnce - 1) / rowsAtOnce;
+    std::vector<uchar> buffers[kSlots];
+    for (auto& buffer : buffers) buffer.resize(stride * size_t(rowsAtOnce));
+    std::vector<uchar> above(stride, 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int produced = 0, consumed = 0;
+    bool cancelled = false;
+    std::exception_ptr failure;
+    std::thread inflater([&] {
+        try {
+            readZlibHeader();
+            for (int b = 0; b < blocks; ++b) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return cancelled || b - consumed < kSlots; });
+                    if (cancelled) return;
+                }
+                const int count = std::min(rowsAtOnce, needed - b * rowsAtOnce);
+                inflate(buffers[b % kSlots].data(), stride * size_t(count));
+                if (b == blocks - 1) {
+                    if (needed == int(h_.height))
+                        finishImageData();
+                    else
+                        endRegion();
+                }
+                const std::lock_guard<std::mutex> lock(mutex);
+                produced = b + 1;
+                changed.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            failure = std::current_exception();
+            changed.notify_all();
+        }
+    });
+    struct Join {
+        std::thread& thread;
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& cancelled;
+        ~Join() {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                cancelled = true;
+            }
+            changed.notify_all();
+            thread.join();
+        }
+    } join{inflater, mutex, changed, cancelled};
+
+    for (int b = 0, y = 0; b < blocks; ++b) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (produced <= b && !failure) {
+                changed.wait_for(lock, std::chrono::milliseconds(20));
+                if (deadline_.passed()) throw TooLong();
+            }
+            if (produced <= b) std::rethrow_exception(failure);
+        }
+        const int count = std::min(rowsAtOnce, needed - b * rowsAtOnce);
+        const uchar* prev = above.data();
+        for (int r = 0; r < count; ++r, ++y) {
+            if (deadline_.passed()) throw TooLong();
+            uchar* row = buffers[b % kSlots].data() + stride * size_t(r);
+            if (row[0] > 4) throw Fallback{};
+            Unfilter(row[0], row + 1, prev + 1, stride - 1, h_.channels);
+            deliver(y, row + 1, part);
+            prev = row;
+        }
+        std::memcpy(above.data(), prev, stride);
+        const std::lock_guard<std::mutex> lock(mutex);
+        consumed = b + 1;
+        changed.notify_all();
+    }
 }
 
 // Stopping after the part's last row: where the inflater has used up a
