@@ -362,6 +362,8 @@ const BadFile kBadFiles[] = {
          const Chunk idat = Find(png, "IDAT");
          return png.left(idat.at + 8 + qsizetype(idat.length));
      }},
+    {"privateChunkOverTheChunkLimit",
+     [] { return InsertBefore(Photo(), "IDAT", MakeChunk("prVt", QByteArray(17 << 20, 'z'))); }},
     {"idatMissing",
      [] {
          const QByteArray png = Photo();

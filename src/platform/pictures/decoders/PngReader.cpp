@@ -99,8 +99,9 @@ constexpr quint32 Tag(const char (&name)[5]) {
 }
 constexpr quint32 kIHDR = Tag("IHDR"), kPLTE = Tag("PLTE"), kIDAT = Tag("IDAT"),
                   kIEND = Tag("IEND"), kTRNS = Tag("tRNS");
-// libpng refuses lengths past 2^31 - 1, and every chunk but the image data
-// past its chunk size limit (which the decoder sets to kMaxPngChunkBytes).
+// libpng refuses lengths past 2^31 - 1. A longer chunk it skips is only
+// read through (its chunk size limit bounds what it keeps, and nothing of
+// a skipped chunk is kept).
 constexpr quint32 kMaxLength = 0x7fffffffU;
 // The image data is read in blocks of this size.
 constexpr size_t kReadBlock = size_t(64) * 1024;
@@ -326,16 +327,6 @@ void Reader::readChunkHeader() {
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
             StopAt(type_, "invalid chunk type");
     }
-    // libpng's limit: the chunk size limit, or for the image data what an
-    // honest stream of the picture could take.
-    quint64 limit = kMaxPngChunkBytes;
-    if (type_ == kIDAT) {
-        const quint64 rowFactor = quint64(h_.width) * quint64(h_.channels) + 1;
-        quint64 idat = quint64(h_.height) * rowFactor;
-        idat += 6 + 5 * (idat / std::min<quint64>(rowFactor, 32566) + 1);
-        limit = std::max(limit, std::min<quint64>(idat, kMaxLength));
-    }
-    if (length > limit) StopAt(type_, "chunk data is too large");
     left_ = length;
 }
 
