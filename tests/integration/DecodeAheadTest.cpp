@@ -13,16 +13,6 @@
 
 namespace {
 
-void SpoilKeepingStamp(const QString& path) {
-    const QFileInfo info(path);
-    const QDateTime modified = info.lastModified();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(int(info.size()), 'x'));
-    ASSERT_TRUE(f.flush());
-    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
-}
-
 QImage Coloured(QColor colour) {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(colour);

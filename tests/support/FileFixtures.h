@@ -3,7 +3,9 @@
 // directory entries that are not regular files.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <algorithm>
@@ -21,6 +23,18 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the fixture %s", qPrintable(path));
+}
+
+// Replaces the file's bytes with as many bytes of nothing, its modification
+// time kept: only a picture kept from before can still show it.
+inline void SpoilKeepingStamp(const QString& path) {
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(int(info.size()), 'x')) < 0 ||
+        !file.flush() ||  // before the time is set, or the write would change it
+        !file.setFileTime(modified, QFileDevice::FileModificationTime))
+        qFatal("cannot spoil the fixture %s", qPrintable(path));
 }
 
 inline QByteArray ReadBytes(const QString& path) {

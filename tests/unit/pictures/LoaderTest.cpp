@@ -3,6 +3,7 @@
 // reduced picture larger.
 
 #include "ChildPeak.h"
+#include "FileFixtures.h"
 #include "PictureMaker.h"
 #include "TestFiles.h"
 #include "platform/components/PictureView.h"
@@ -95,18 +96,6 @@ TEST(LoaderCache, AnotherFileIsDecoded) {
     const QString b = files.write("b.png", pm::Png(Filled(0xff00ff00)));
     EXPECT_EQ(platform::LoadPicture(a).image.pixel(0, 0), 0xffff0000u);
     EXPECT_EQ(platform::LoadPicture(b).image.pixel(0, 0), 0xff00ff00u);
-}
-
-// Replaces the file's bytes with as many bytes of nothing, its modification
-// time kept: only a picture kept from before can still show it.
-void SpoilKeepingStamp(const QString& path) {
-    const QFileInfo info(path);
-    const QDateTime modified = info.lastModified();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(int(info.size()), 'x'));
-    ASSERT_TRUE(f.flush());  // before the time is set, or the write would change it
-    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
 platform::pictures::DecodeRequest Fitted() {
