@@ -61,9 +61,10 @@ void PictureView::LoadFromFile(const QString& path) {
     SetPicture(loaded);
     source_ = path;
     decodedFor_ = decodedFor;
-    // The flags are set once this returns: decode then, before the window
-    // manager has even shown the window.
-    if (loaded.isNull()) QTimer::singleShot(0, this, [this] { Prepare(); });
+    // The flags are set once this returns: decode then, on the loader's
+    // thread, while the window system shows the window; the first paint
+    // waits for it.
+    if (loaded.isNull()) QTimer::singleShot(0, this, [this] { StartDecode(); });
 }
 
 void PictureView::DecodeAhead(const QStringList& paths, bool stretch, bool proportional,
@@ -103,6 +104,11 @@ QRect PictureView::TargetRect() const {
     const QSize own = picture_.size;
     return QRect(QPoint(0, 0), PlacePicture(own.width(), own.height(), width(), height(), stretch_,
                                             proportional_));
+}
+
+void PictureView::StartDecode() {
+    if (source_.isEmpty() || !picture_.isNull()) return;
+    if (!DecodeInBackground(source_, RequestFor(AmpleClient(*this)))) Prepare();
 }
 
 void PictureView::Prepare() {

@@ -2,10 +2,11 @@
 // The picture view: draws its picture into the rectangle that the placement
 // rule gives for its current size, from a copy of the part that shows,
 // scaled once per size. A picture loaded from a file is decoded when the
-// view knows how it will be placed (its flags are set after the load): right
-// after the load has returned to the event loop, or at the first paint or
-// GetPicture(), whichever comes first, for the largest size the view can
-// take on its screen, and only for the part of it that can show.
+// view knows how it will be placed (its flags are set after the load): from
+// the event loop right after the load, in the background while the window
+// is being shown, or at the first paint or GetPicture(), which wait for that
+// decode; for the largest size the view can take on its screen, and only for
+// the part of it that can show.
 
 #include "platform/pictures/PictureLoader.h"
 
@@ -64,6 +65,8 @@ private:
     // Decodes the picture's file for what the view now needs, unless what it
     // holds (or what it asked for last time) covers that already.
     void Prepare();
+    // Starts the decode Prepare will need, in the background where it can.
+    void StartDecode();
     pictures::DecodeRequest RequestFor(const QSize& client) const;
     void ShowVersionFor(const QSize& deviceSize);
 

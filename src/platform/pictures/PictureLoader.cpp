@@ -80,7 +80,9 @@ struct Store {
     QSet<QString> decodingAhead;  // absolute paths
     QThreadPool pool;
 
-    Store() { pool.setMaxThreadCount(1); }
+    // Two: the picture being composed need not wait for a decode ahead that
+    // is running.
+    Store() { pool.setMaxThreadCount(2); }
 
     // The kept picture of this file that covers `need`, moved to the front.
     const Kept* Find(const FileStamp& stamp, const pictures::DecodeRequest& need) {
@@ -199,20 +201,25 @@ Picture LoadPicture(const QString& path, const pictures::DecodeRequest& need,
     return picture;
 }
 
-void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& request) {
+namespace {
+
+// Starts decoding the file on the loader's threads unless it is kept for
+// the request already or being decoded; false where its format is decoded
+// only on the interface thread, or it is not a file.
+bool StartDecode(const QString& path, const pictures::DecodeRequest& request, int priority) {
+    if (!DecodesAhead(path)) return false;
+    const QFileInfo info(path);
+    if (!info.isFile()) return false;
+    const FileStamp stamp = StampOf(info);
     Store& store = TheStore();
-    for (const QString& path : paths) {
-        if (!DecodesAhead(path)) continue;
-        const QFileInfo info(path);
-        if (!info.isFile()) continue;
-        const FileStamp stamp = StampOf(info);
-        {
-            QMutexLocker lock(&store.mutex);
-            if (store.decodingAhead.contains(stamp.path) || store.Find(stamp, request)) continue;
-            store.decodingAhead.insert(stamp.path);
-        }
-        const Decoder decode = DecoderOf(path);
-        store.pool.start([&store, decode, path, stamp, request] {
+    {
+        QMutexLocker lock(&store.mutex);
+        if (store.decodingAhead.contains(stamp.path) || store.Find(stamp, request)) return true;
+        store.decodingAhead.insert(stamp.path);
+    }
+    const Decoder decode = DecoderOf(path);
+    store.pool.start(
+        [&store, decode, path, stamp, request] {
             std::optional<Kept> done;
             try {
                 Picture picture = decode(path, request);
@@ -225,8 +232,19 @@ void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& reques
             if (done) store.Keep(std::move(*done));
             store.decodingAhead.remove(stamp.path);
             store.decodeEnded.wakeAll();
-        });
-    }
+        },
+        priority);
+    return true;
+}
+
+}  // namespace
+
+void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& request) {
+    for (const QString& path : paths) StartDecode(path, request, 0);
+}
+
+bool DecodeInBackground(const QString& path, const pictures::DecodeRequest& request) {
+    return StartDecode(path, request, 1);
 }
 
 Picture DecodePicture(const QString& path, const pictures::DecodeRequest& request) {

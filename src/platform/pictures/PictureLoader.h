@@ -43,6 +43,12 @@ Picture LoadPicture(const QString& path, const pictures::DecodeRequest& need,
 // decoded ahead; a picture that fails is simply not kept. A load of a file
 // being decoded ahead waits for that decode instead of starting its own.
 void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& request);
+// Starts decoding the picture for `request` in the background, before any
+// decode ahead still waiting, for a LoadPicture that follows soon (it waits
+// for this decode instead of starting its own). False, and nothing started,
+// where the format is decoded only on the calling thread (not a
+// photograph) or the path is not a file.
+bool DecodeInBackground(const QString& path, const pictures::DecodeRequest& request);
 // Waits until every decode ahead has ended, those queued to start from the
 // event loop included (tests and benchmarks).
 void WaitForDecodesAhead();
