@@ -131,8 +131,10 @@ TEST(DecodeAhead, AtMostThreePicturesAreKeptTheLatestFirst) {
     QStringList paths;
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg"})
         paths << files.write(name, pm::Jpeg(Filled(0xffff0000)));
-    platform::DecodeAhead(paths, Fitted());
-    platform::WaitForDecodesAhead();
+    for (const QString& path : paths) {  // one after the other: kept in this order
+        platform::DecodeAhead({path}, Fitted());
+        platform::WaitForDecodesAhead();
+    }
     for (const QString& path : paths) SpoilKeepingStamp(path);
     EXPECT_TRUE(LoadsRed(paths[3]));
     EXPECT_TRUE(LoadsRed(paths[2]));
