@@ -26,6 +26,13 @@ DecodeRequest Resolve(const DecodeRequest& request, QSize own) {
     return r;
 }
 
+QRect PartToDecode(const DecodeRequest& resolved, QSize size) {
+    const QRect whole(QPoint(0, 0), size);
+    if (resolved.region.isEmpty()) return whole;
+    const QRect part = resolved.region & whole;
+    return part.isEmpty() ? QRect(0, 0, 1, 1) : part;
+}
+
 bool Covers(const DecodeRequest& decodedFor, const DecodeRequest& wanted) {
     if (!decodedFor.region.isEmpty() &&
         (wanted.region.isEmpty() || !decodedFor.region.contains(wanted.region)))

@@ -69,6 +69,11 @@ struct Decoded {
 // never has one.
 DecodeRequest Resolve(const DecodeRequest& request, QSize own);
 
+// The part of a picture of `size` that the resolved request asks to decode:
+// its region clipped to the picture (a pixel of it where the region misses
+// it altogether), or the whole picture.
+QRect PartToDecode(const DecodeRequest& resolved, QSize size);
+
 // Whether a picture decoded for the resolved request `decodedFor` holds all
 // that the resolved request `wanted` asks for: the part it shows, at least
 // at the resolution it shows it.

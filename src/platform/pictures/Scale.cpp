@@ -44,6 +44,15 @@ QSize BoxReducedSize(QSize size, int k) {
     return QSize(int(CeilDiv(size.width(), k)), int(CeilDiv(size.height(), k)));
 }
 
+int ChooseBoxFactorWithin(QSize size, QSize target, qint64 maxBytes,
+                          const std::function<qint64(int)>& workingBytes) {
+    for (int k = ChooseBoxFactor(size, target);; ++k) {
+        const QSize out = BoxReducedSize(size, k);
+        if (qint64(out.width()) * out.height() * 4 + workingBytes(k) <= maxBytes) return k;
+        if (out.width() == 1 || out.height() == 1) return 0;
+    }
+}
+
 QSize MetafileRenderSize(QSize frame, QSize target, qint64 maxPixels) {
     if (frame.isEmpty() || maxPixels <= 0) return QSize();
     double w = frame.width();

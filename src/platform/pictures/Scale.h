@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace platform::pictures {
 
 // The smallest N in 1..8 whose N/8 DCT scale of `stored` covers the target.
@@ -29,6 +31,13 @@ QSize DctScaledSize(QSize stored, int n);
 // The largest integer k such that averaging k x k blocks of `size` still
 // covers the target; 1 when no reduction is possible.
 int ChooseBoxFactor(QSize size, QSize target);
+
+// The smallest box factor, from ChooseBoxFactor(size, target) up, whose
+// reduced picture (4 bytes a pixel) and the decoder's working memory at
+// that factor, workingBytes(k), fit within maxBytes; 0 when none does
+// before the picture is a single row or column.
+int ChooseBoxFactorWithin(QSize size, QSize target, qint64 maxBytes,
+                          const std::function<qint64(int)>& workingBytes);
 
 // The size of `size` reduced by k x k blocks (partial blocks at the edges
 // count as whole output pixels).

@@ -310,22 +310,18 @@ qint64 WorkBytes(const Bitmap& b, int k) {
 }
 
 Plan ChoosePlan(const Bitmap& b, const DecodeRequest& r) {
-    const QRect whole(QPoint(0, 0), b.size());
     if (!r.region.isEmpty()) {
-        QRect rect = r.region & whole;
-        if (rect.isEmpty()) rect = QRect(0, 0, 1, 1);  // asked for a part outside it
+        const QRect rect = PartToDecode(r, b.size());
         if (qint64(rect.width()) * rect.height() * 4 + WorkBytes(b, 1) > r.maxBytes)
             TooLarge(b.size());
         return {rect, 1};
     }
     // As large as the display needs, made smaller while it would not fit
     // the bound.
-    for (int k = ChooseBoxFactor(b.size(), r.maxDisplay);; ++k) {
-        const QSize out = BoxReducedSize(b.size(), k);
-        if (qint64(out.width()) * out.height() * 4 + WorkBytes(b, k) <= r.maxBytes)
-            return {whole, k};
-        if (out.width() == 1 || out.height() == 1) TooLarge(b.size());
-    }
+    const int k = ChooseBoxFactorWithin(b.size(), r.maxDisplay, r.maxBytes,
+                                        [&](int k) { return WorkBytes(b, k); });
+    if (k == 0) TooLarge(b.size());
+    return {QRect(QPoint(0, 0), b.size()), k};
 }
 
 QRgb SwapRedBlue(QRgb c) { return (c & 0xff00ff00) | ((c >> 16) & 0xff) | ((c & 0xff) << 16); }

@@ -439,13 +439,11 @@ Decoded Decode(Job* job, const DecodeRequest& request, const JpegThreads& thread
 
     const DecodeRequest resolved = Resolve(request, result.size);
     PrepareColour(job);
-    const QRect whole(QPoint(0, 0), result.size);
-    QRect region = resolved.region & whole;
-    if (resolved.region.isEmpty() || region == whole) {
+    const QRect region = PartToDecode(resolved, result.size);
+    if (region.size() == result.size) {
         result.image = DecodeWhole(job, resolved, threads);
         return result;
     }
-    if (region.isEmpty()) region = QRect(0, 0, 1, 1);  // asked for a part outside it
     result.image = DecodeRegion(job, resolved, region);
     result.part = region;
     return result;

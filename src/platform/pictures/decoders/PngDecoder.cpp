@@ -164,8 +164,7 @@ QImage ReduceWhole(QImage& rgba, int k, bool alpha) {
 // The picture at its own size, or the region of it that shows.
 Decoded DecodeWhole(Job* job, const DecodeRequest& request, int after) {
     const QSize size(int(job->width), int(job->height));
-    const QRect part = request.region.isEmpty() ? QRect(QPoint(0, 0), size)
-                                                : request.region & QRect(QPoint(0, 0), size);
+    const QRect part = PartToDecode(request, size);
     Decoded result;
     result.size = size;
     QImage image(part.size(), job->alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);

@@ -75,14 +75,11 @@ int ChoosePngFactor(QSize size, bool interlaced, const DecodeRequest& resolved,
         const qint64 cost = qint64(part.width()) * part.height() * 4 + workingBytes;
         return !part.isEmpty() && cost <= resolved.maxBytes ? 1 : 0;
     }
+    if (interlaced)  // read whole: no reducing while its rows arrive
+        return qint64(size.width()) * size.height() * 4 + workingBytes <= resolved.maxBytes ? 1 : 0;
     const qint64 row = qint64(size.width()) * 4;
-    for (int k = interlaced ? 1 : ChooseBoxFactor(size, resolved.maxDisplay);; ++k) {
-        const QSize out = BoxReducedSize(size, k);
-        const qint64 cost =
-            qint64(out.width()) * out.height() * 4 + (k > 1 ? 2 * row : 0) + workingBytes;
-        if (cost <= resolved.maxBytes) return k;
-        if (interlaced || out.width() == 1 || out.height() == 1) return 0;
-    }
+    return ChooseBoxFactorWithin(size, resolved.maxDisplay, resolved.maxBytes,
+                                 [&](int k) { return (k > 1 ? 2 * row : 0) + workingBytes; });
 }
 
 void FillMissingRows(QImage& image, int from, bool alpha) {
@@ -530,8 +527,7 @@ Decoded Reader::run() {
         throw Error(QStringLiteral("The PNG picture is too large (%1 x %2)")
                         .arg(size.width())
                         .arg(size.height()));
-    const QRect part = resolved.region.isEmpty() ? QRect(QPoint(0, 0), size)
-                                                 : resolved.region & QRect(QPoint(0, 0), size);
+    const QRect part = PartToDecode(resolved, size);
     decodeRows(part, k);
     if (reducer_ == nullptr && part != QRect(QPoint(0, 0), size)) result.part = part;
     result.image = std::move(image_);
