@@ -44,8 +44,6 @@ Decoder DecoderOf(const QString& path) {
     return decode;
 }
 
-bool HasSize(const QSize& s) { return s.isValid() && !s.isEmpty(); }
-
 // The photographs' decoders run on any thread (each decode has its own
 // state); the metafile helper's launcher and the icon reader stay on the
 // interface thread.
@@ -87,8 +85,8 @@ struct Store {
     // The kept picture of this file that covers `need`, moved to the front.
     const Kept* Find(const FileStamp& stamp, const pictures::DecodeRequest& need) {
         for (auto it = kept.begin(); it != kept.end(); ++it) {
-            if (!(it->stamp == stamp)) continue;
-            if (!pictures::Covers(it->decodedFor, pictures::Resolve(need, it->picture.size)))
+            if (!CanReuse(it->stamp, it->decodedFor, stamp,
+                          pictures::Resolve(need, it->picture.size)))
                 continue;
             std::rotate(kept.begin(), it, it + 1);
             return &kept.front();
@@ -142,12 +140,9 @@ bool IsPictureFileName(const QString& path) {
     return DecoderFor(PictureExtension(path)) != nullptr;
 }
 
-bool CanReuse(const FileStamp& decoded, const QSize& decodedFor, const FileStamp& now,
-              const QSize& wanted) {
-    if (decoded.size < 0 || !(decoded == now)) return false;
-    if (!HasSize(decodedFor)) return true;  // decoded at full size
-    return HasSize(wanted) && wanted.width() <= decodedFor.width() &&
-           wanted.height() <= decodedFor.height();
+bool CanReuse(const FileStamp& decoded, const pictures::DecodeRequest& decodedFor,
+              const FileStamp& now, const pictures::DecodeRequest& wanted) {
+    return decoded.size >= 0 && decoded == now && pictures::Covers(decodedFor, wanted);
 }
 
 void ForgetLoadedPictures() {

@@ -20,8 +20,8 @@ bool IsPictureFileName(const QString& path);
 
 // Loads the picture; maxDisplay is the largest size, in device pixels, at
 // which it can be shown (empty: its own size). Throws platform::Error.
-// Loading the same unchanged file again (same path, size and modification
-// time) reuses the picture decoded last time when that covers maxDisplay.
+// A picture kept from before of the same unchanged file (same path, size and
+// modification time) is reused when it covers maxDisplay.
 Picture LoadPicture(const QString& path, const QSize& maxDisplay = QSize());
 
 // Loads the picture for what the request `need` asks (see DecodeRequest: a
@@ -37,11 +37,11 @@ Picture LoadPicture(const QString& path, const pictures::DecodeRequest& need,
                     const pictures::DecodeRequest& ample,
                     pictures::DecodeRequest* decodedFor = nullptr);
 
-// Decodes the pictures in the background for `request`, one after the other,
-// and keeps them (at most kKeptPictures, the latest first) for a later
-// LoadPicture of the same files. Only photographs (JPEG, PNG, BMP) are
-// decoded ahead; a picture that fails is simply not kept. A load of a file
-// being decoded ahead waits for that decode instead of starting its own.
+// Decodes the pictures in the background for `request` (on two threads at
+// most, behind any DecodeInBackground) and keeps them (at most kKeptPictures, the latest first) for
+// a later LoadPicture of the same files. Only photographs (JPEG, PNG, BMP) are decoded ahead; a
+// picture that fails is simply not kept. A load of a file being decoded ahead waits for that decode
+// instead of starting its own.
 void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& request);
 // Starts decoding the picture for `request` in the background, before any
 // decode ahead still waiting, for a LoadPicture that follows soon (it waits
@@ -72,9 +72,10 @@ struct FileStamp {
     }
 };
 
-// Whether a picture decoded for `decodedFor` (empty: at full size) from the
-// file `decoded` can stand in for one decoded for `wanted` from `now`.
-bool CanReuse(const FileStamp& decoded, const QSize& decodedFor, const FileStamp& now,
-              const QSize& wanted);
+// Whether a picture decoded for the resolved request `decodedFor` from the
+// file `decoded` can stand in for one the resolved request `wanted` asks of
+// the file `now`: the same unchanged file, and a decode that covers the need.
+bool CanReuse(const FileStamp& decoded, const pictures::DecodeRequest& decodedFor,
+              const FileStamp& now, const pictures::DecodeRequest& wanted);
 
 }  // namespace platform

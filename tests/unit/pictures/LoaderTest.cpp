@@ -41,9 +41,17 @@ const FileStamp kFile{"/p/mare.jpg", 1000, 5000};
 
 class Reuse : public testing::TestWithParam<ReuseCase> {};
 
+// A request for the whole picture at most that large (empty: full size).
+platform::pictures::DecodeRequest AtMost(QSize size) {
+    platform::pictures::DecodeRequest request;
+    request.maxDisplay = size;
+    return request;
+}
+
 TEST_P(Reuse, OnlyTheSameFileDecodedLargeEnough) {
     const ReuseCase& c = GetParam();
-    EXPECT_EQ(platform::CanReuse(c.decoded, c.decodedFor, c.now, c.wanted), c.reuse);
+    EXPECT_EQ(platform::CanReuse(c.decoded, AtMost(c.decodedFor), c.now, AtMost(c.wanted)),
+              c.reuse);
 }
 
 INSTANTIATE_TEST_SUITE_P(
