@@ -45,12 +45,16 @@ QSize AmpleClient(const QWidget& view) {
     return view.screen() ? view.size().expandedTo(view.screen()->size()) : view.size();
 }
 
+pictures::DecodeRequest Placed(const QSize& client, bool stretch, bool proportional, qreal ratio) {
+    pictures::DecodeRequest request;
+    request.placement = pictures::Placement{client, stretch, proportional, ratio};
+    return request;
+}
+
 }  // namespace
 
 pictures::DecodeRequest PictureView::RequestFor(const QSize& client) const {
-    pictures::DecodeRequest request;
-    request.placement = pictures::Placement{client, stretch_, proportional_, devicePixelRatioF()};
-    return request;
+    return Placed(client, stretch_, proportional_, devicePixelRatioF());
 }
 
 void PictureView::LoadFromFile(const QString& path) {
@@ -71,9 +75,8 @@ void PictureView::DecodeAhead(const QStringList& paths, bool stretch, bool propo
                               const QWidget* beside) {
     const QScreen* screen = beside ? beside->screen() : nullptr;
     if (!screen) return;
-    pictures::DecodeRequest request;
-    request.placement =
-        pictures::Placement{screen->size(), stretch, proportional, screen->devicePixelRatio()};
+    const pictures::DecodeRequest request =
+        Placed(screen->size(), stretch, proportional, screen->devicePixelRatio());
     // Queued behind the decode a composition has just queued (LoadFromFile),
     // so that the picture being shown does not share the processor with the
     // ones that may be shown next.
