@@ -163,8 +163,15 @@ TEST_P(MetafileDraws, AtItsFrameSizeAndLarger) {
     EXPECT_GE(big.image.width(), 960);
     EXPECT_EQ(big.image.pixel(big.image.width() / 2, big.image.height() / 2), 0xffff0000u);
 
-    // Placed to fit a small client, it is drawn for the fitted rectangle.
+    // Placed to fit a small client, it is drawn for the fitted rectangle;
+    // asked for its size alone, it is not drawn at all.
     if (c.placeable) {
+        pp::DecodeRequest sizeOnly;
+        sizeOnly.sizeOnly = true;
+        const pp::Decoded probed = decode(path, sizeOnly);
+        EXPECT_TRUE(probed.isNull());
+        EXPECT_EQ(probed.size, own.size);
+
         pp::DecodeRequest fitted;
         fitted.placement = pp::Placement{{120, 120}, true, true, 1};
         const pp::Decoded small = decode(path, fitted);

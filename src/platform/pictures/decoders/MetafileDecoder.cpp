@@ -144,6 +144,9 @@ Decoded Render(MetafileKind kind, const QString& path, const DecodeRequest& requ
             throw Error(QStringLiteral("Cannot draw the metafile: not a %1 file")
                             .arg(kind == MetafileKind::Emf ? "EMF" : "WMF"));
     }
+    // A frame that says its size answers a size-only request without the
+    // helper: the drawing follows once the placement is known.
+    if (request.sizeOnly && frame->known) return Decoded{QImage(), frame->size};
 
     // The reply is the picture's only buffer here, within the decoded-buffer
     // bound whatever size the frame claims.
