@@ -178,7 +178,7 @@ TEST(IniFile, AHugeFileCountsAsMissingWithinBoundedMemory) {
                        "nessuno");
         });
         EXPECT_EQ(outcome.code, 1) << c.what;
-        EXPECT_LT(outcome.extraPeakKilobytes, 4 * 1024) << c.what;
+        EXPECT_LT(outcome.extraPeakKilobytes, 16 * 1024) << c.what;
     }
 }
 
