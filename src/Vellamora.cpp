@@ -6,6 +6,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/MessageBox.h"
+#include "platform/app/WaylandPlugin.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     }
     platform::PreferX11WhereOffered();
     platform::ExitQuietlyWithoutDisplay(name);
+    if (!platform::WaylandPluginFoundWhereNeeded(name)) return 1;
     QApplication qt(argc, argv);
     platform::DisplayReached();
 
