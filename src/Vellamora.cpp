@@ -16,6 +16,7 @@ int main(int argc, char* argv[]) {
         return platform::AnswerCommandLine(line, name);
     if (!platform::DisplayNamed()) return platform::ReportNoDisplay(name);
     const auto qt = platform::MakeQtApplication(argc, argv, name);
+    if (!qt) return 1;
 
     platform::TApplication Application;
     Application.Initialize();

@@ -1,5 +1,7 @@
 #include "StartUp.h"
 
+#include "WaylandPlugin.h"
+
 #include <QDir>
 #include <QtGlobal>
 #include <cstdio>
@@ -29,6 +31,7 @@ std::unique_ptr<QApplication> MakeQtApplication(int& argc, char** argv,
                                                 const QString& programName) {
     PreferX11WhereOffered();
     ExitQuietlyWithoutDisplay(programName);
+    if (!WaylandPluginFoundWhereNeeded(programName)) return nullptr;
     auto qt = std::make_unique<QApplication>(argc, argv);
     DisplayReached();
     return qt;

@@ -20,7 +20,8 @@ int ReportNoDisplay(const QString& programName);
 // Qt's application object, on the platform the program prefers. A display
 // that is named but cannot be reached ends the program with one line and
 // status 1 instead of Qt's abort; Qt's messages while it connects are said
-// once it has.
+// once it has. Null, said on standard error, where only Wayland is offered
+// and Qt's Wayland platform is not installed.
 std::unique_ptr<QApplication> MakeQtApplication(int& argc, char** argv, const QString& programName);
 
 // On a Wayland desktop that offers X11 too (XWayland), the windows go through
