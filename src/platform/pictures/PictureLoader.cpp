@@ -1,11 +1,7 @@
 #include "PictureLoader.h"
 
 #include "platform/core/Error.h"
-#include "platform/pictures/decoders/BmpDecoder.h"
-#include "platform/pictures/decoders/IcoDecoder.h"
-#include "platform/pictures/decoders/JpegDecoder.h"
-#include "platform/pictures/decoders/MetafileDecoder.h"
-#include "platform/pictures/decoders/PngDecoder.h"
+#include "platform/pictures/PictureFormats.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,31 +21,29 @@ namespace {
 
 using Decoder = pictures::Decoded (*)(const QString&, const pictures::DecodeRequest&);
 
-Decoder DecoderFor(const QString& extension) {
+// The row of the formats' table for the extension (any case); null when
+// there is none.
+const pictures::PictureFormat* FormatFor(const QString& extension) {
     const QString e = extension.toLower();
-    if (e == "bmp") return pictures::DecodeBmp;
-    if (e == "jpg" || e == "jpeg") return pictures::DecodeJpeg;
-    if (e == "png") return pictures::DecodePng;
-    if (e == "ico") return pictures::DecodeIco;
-    if (e == "emf") return pictures::DecodeEmf;
-    if (e == "wmf") return pictures::DecodeWmf;
+    for (const pictures::PictureFormat& format : pictures::kPictureFormats)
+        if (e == QLatin1String(format.extension)) return &format;
     return nullptr;
 }
 
 // The decoder for the file name's extension; throws when there is none.
 Decoder DecoderOf(const QString& path) {
-    const Decoder decode = DecoderFor(PictureExtension(path));
-    if (!decode)
+    const pictures::PictureFormat* format = FormatFor(PictureExtension(path));
+    if (!format)
         throw Error(QString("Unknown picture file extension (.%1)").arg(PictureExtension(path)));
-    return decode;
+    return format->decode;
 }
 
 // The photographs' decoders run on any thread (each decode has its own
 // state); the metafile helper's launcher and the icon reader stay on the
 // interface thread.
 bool DecodesAhead(const QString& path) {
-    const QString e = PictureExtension(path).toLower();
-    return e == "jpg" || e == "jpeg" || e == "png" || e == "bmp";
+    const pictures::PictureFormat* format = FormatFor(PictureExtension(path));
+    return format && format->decodedAhead;
 }
 
 FileStamp StampOf(const QFileInfo& info) {
@@ -136,9 +130,7 @@ QString PictureExtension(const QString& path) {
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-bool IsPictureFileName(const QString& path) {
-    return DecoderFor(PictureExtension(path)) != nullptr;
-}
+bool IsPictureFileName(const QString& path) { return FormatFor(PictureExtension(path)) != nullptr; }
 
 bool CanReuse(const FileStamp& decoded, const pictures::DecodeRequest& decodedFor,
               const FileStamp& now, const pictures::DecodeRequest& wanted) {
