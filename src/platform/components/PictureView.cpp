@@ -21,17 +21,17 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PictureView::SetPicture(const Picture& picture) {
+void PictureView::SetPicture(const pictures::Decoded& picture) {
     picture_ = picture;
     source_.clear();
     versionsOf_.clear();
     scaled_ = QImage();
-    decodedFor_ = pictures::DecodeRequest();
+    decodedFor_.reset();
     askedFor_.reset();
     update();
 }
 
-const Picture& PictureView::GetPicture() {
+const pictures::Decoded& PictureView::GetPicture() {
     Prepare();
     return picture_;
 }
@@ -45,38 +45,40 @@ QSize AmpleClient(const QWidget& view) {
     return view.screen() ? view.size().expandedTo(view.screen()->size()) : view.size();
 }
 
-pictures::DecodeRequest Placed(const QSize& client, bool stretch, bool proportional, qreal ratio) {
+pictures::DecodeRequest Placed(const pictures::Placement& placement) {
     pictures::DecodeRequest request;
-    request.placement = pictures::Placement{client, stretch, proportional, ratio};
+    request.placement = placement;
     return request;
 }
 
 }  // namespace
 
 pictures::DecodeRequest PictureView::RequestFor(const QSize& client) const {
-    return Placed(client, stretch_, proportional_, devicePixelRatioF());
+    return Placed({client, fit_, devicePixelRatioF()});
+}
+
+ViewRequest PictureView::RequestForNow() const {
+    return {RequestFor(size()), RequestFor(AmpleClient(*this))};
 }
 
 void PictureView::LoadFromFile(const QString& path) {
-    pictures::DecodeRequest need = RequestFor(size());
-    need.sizeOnly = true;
-    pictures::DecodeRequest decodedFor;
-    const Picture loaded = LoadPicture(path, need, RequestFor(AmpleClient(*this)), &decodedFor);
-    SetPicture(loaded);
+    ViewRequest request = RequestForNow();
+    request.shows.sizeOnly = true;
+    const LoadedPicture loaded = LoadPicture(path, request);
+    SetPicture(loaded.picture);
     source_ = path;
-    decodedFor_ = decodedFor;
+    decodedFor_ = loaded.decodedFor;
     // The flags are set once this returns: decode then, on the loader's
     // thread, while the window system shows the window; the first paint
     // waits for it.
-    if (loaded.isNull()) QTimer::singleShot(0, this, [this] { StartDecode(); });
+    if (loaded.picture.isNull()) QTimer::singleShot(0, this, [this] { StartDecode(); });
 }
 
-void PictureView::DecodeAhead(const QStringList& paths, bool stretch, bool proportional,
-                              const QWidget* beside) {
+void PictureView::DecodeAhead(const QStringList& paths, pictures::Fit fit, const QWidget* beside) {
     const QScreen* screen = beside ? beside->screen() : nullptr;
     if (!screen) return;
     const pictures::DecodeRequest request =
-        Placed(screen->size(), stretch, proportional, screen->devicePixelRatio());
+        Placed({screen->size(), fit, screen->devicePixelRatio()});
     // Queued behind the decode a composition has just queued (LoadFromFile),
     // so that the picture being shown does not share the processor with the
     // ones that may be shown next.
@@ -85,28 +87,25 @@ void PictureView::DecodeAhead(const QStringList& paths, bool stretch, bool propo
 
 void PictureView::setPictureFile(const QString& path) {
     pictureFile_ = path;
-    Picture own;
-    if (!Silently([&] { own = LoadPicture(path); })) return SetPicture(Picture());
+    pictures::Decoded own;
+    if (!Silently([&] { own = LoadPicture(path); })) return SetPicture(pictures::Decoded());
     SetPicture(own);
     versionsOf_ = path;
     ownPixels_ = picture_.image;
     versionScale_ = 1;
 }
 
-void PictureView::setStretch(bool on) {
-    stretch_ = on;
-    update();
-}
+void PictureView::setStretch(bool on) { setFit(pictures::FitFor(on, proportional())); }
 
-void PictureView::setProportional(bool on) {
-    proportional_ = on;
+void PictureView::setProportional(bool on) { setFit(pictures::FitFor(stretch(), on)); }
+
+void PictureView::setFit(pictures::Fit fit) {
+    fit_ = fit;
     update();
 }
 
 QRect PictureView::TargetRect() const {
-    const QSize own = picture_.size;
-    return QRect(QPoint(0, 0), PlacePicture(own.width(), own.height(), width(), height(), stretch_,
-                                            proportional_));
+    return pictures::PlacePicture(picture_.size, size(), fit_);
 }
 
 void PictureView::StartDecode() {
@@ -116,20 +115,20 @@ void PictureView::StartDecode() {
 
 void PictureView::Prepare() {
     if (source_.isEmpty() || !versionsOf_.isEmpty()) return;
-    const pictures::DecodeRequest need = pictures::Resolve(RequestFor(size()), picture_.size);
-    if (!picture_.isNull() && pictures::Covers(decodedFor_, need)) return;
+    const pictures::DecodeTarget need = pictures::Resolve(RequestFor(size()), picture_.size);
+    if (!picture_.isNull() && decodedFor_ && pictures::Covers(*decodedFor_, need)) return;
     // The decoders keep within their bounds by decoding smaller than asked
     // where they must, and a file that failed fails again: what came back
     // for a request is all there is, so it is asked for once.
     if (askedFor_ && pictures::Covers(*askedFor_, need)) return;
-    const pictures::DecodeRequest ample = RequestFor(AmpleClient(*this));
-    askedFor_ = pictures::Resolve(ample, picture_.size);
+    const ViewRequest request = RequestForNow();
+    askedFor_ = pictures::Resolve(request.largest, picture_.size);
     try {
-        pictures::DecodeRequest decodedFor;
-        Picture decoded = LoadPicture(source_, RequestFor(size()), ample, &decodedFor);
-        if (decoded.isNull() || decoded.size != picture_.size) return;  // the file changed
-        picture_ = std::move(decoded);
-        decodedFor_ = decodedFor;
+        LoadedPicture loaded = LoadPicture(source_, request);
+        if (loaded.picture.isNull() || loaded.picture.size != picture_.size)
+            return;  // the file changed
+        picture_ = std::move(loaded.picture);
+        decodedFor_ = loaded.decodedFor;
         scaled_ = QImage();
     } catch (...) {
         // Called from a paint, where nothing may escape: the view keeps what
@@ -186,8 +185,8 @@ QImage SharedPart(const QImage& image, const QRect& r) {
 // The part `part` (device pixels) of the picture shown at `deviceSize`. Only
 // that part is ever made: a picture at its own size may claim far more than
 // the screen, and only what the view shows needs pixels. The picture's image
-// may hold only a part of it (Picture::part), decoded at some scale.
-QImage ScaledPart(const Picture& picture, const QSize& deviceSize, const QRect& part) {
+// may hold only a part of it (Decoded::part), decoded at some scale.
+QImage ScaledPart(const pictures::Decoded& picture, const QSize& deviceSize, const QRect& part) {
     const QImage& image = picture.image;
     const QRect held = picture.Part();
     if (held.isEmpty() || deviceSize.isEmpty()) return QImage();

@@ -9,6 +9,7 @@
 // the part of it that can show.
 
 #include "platform/pictures/PictureLoader.h"
+#include "platform/pictures/PicturePlacement.h"
 
 #include <QWidget>
 
@@ -25,29 +26,32 @@ class PictureView : public QWidget {
 public:
     explicit PictureView(QWidget* parent = nullptr);
 
-    void SetPicture(const Picture& picture);
+    void SetPicture(const pictures::Decoded& picture);
     // The picture, decoded first if the view has not decoded it yet.
-    const Picture& GetPicture();
+    const pictures::Decoded& GetPicture();
     // Reads the picture's size (or, where its format cannot tell the size
     // without decoding, decodes it); throws platform::Error when the file is
     // not a picture. Its pixels are decoded once the placement is known.
     void LoadFromFile(const QString& path);
 
     // Decodes the pictures in the background for a desk screen maximised on
-    // the screen of `beside`, with these flags, so that composing one of
+    // the screen of `beside`, fitted as `fit`, so that composing one of
     // them next shows at once. Started from the event loop, after the decode
     // that a load just before has queued.
-    static void DecodeAhead(const QStringList& paths, bool stretch, bool proportional,
-                            const QWidget* beside);
+    static void DecodeAhead(const QStringList& paths, pictures::Fit fit, const QWidget* beside);
     QString pictureFile() const { return pictureFile_; }
     // Set from a window's description: a picture that cannot be loaded
     // leaves the view empty instead of ending the window's construction.
     void setPictureFile(const QString& path);
 
-    bool stretch() const { return stretch_; }
+    // The two flags of a window's description and of the designer, which
+    // make the fit together.
+    bool stretch() const { return pictures::Stretches(fit_); }
     void setStretch(bool on);
-    bool proportional() const { return proportional_; }
+    bool proportional() const { return pictures::KeepsProportions(fit_); }
     void setProportional(bool on);
+    pictures::Fit fit() const { return fit_; }
+    void setFit(pictures::Fit fit);
 
     // The rectangle the picture occupies at the view's current size.
     QRect TargetRect() const;
@@ -68,14 +72,14 @@ private:
     // Starts the decode Prepare will need, in the background where it can.
     void StartDecode();
     pictures::DecodeRequest RequestFor(const QSize& client) const;
+    ViewRequest RequestForNow() const;
     void ShowVersionFor(const QSize& deviceSize);
 
-    Picture picture_;
+    pictures::Decoded picture_;
     QString source_;  // the file the picture came from, to decode it again larger
-    pictures::DecodeRequest decodedFor_;               // resolved, for the picture held
-    std::optional<pictures::DecodeRequest> askedFor_;  // resolved, the last decode asked for
-    bool stretch_ = false;
-    bool proportional_ = false;
+    std::optional<pictures::DecodeTarget> decodedFor_;  // the picture held, when decoded
+    std::optional<pictures::DecodeTarget> askedFor_;    // the last decode asked for
+    pictures::Fit fit_ = pictures::Fit::OwnSize;
     QImage scaled_;     // the part that shows, ready to blit
     QSize scaledFor_;   // the device size scaled_ was made for
     QRect scaledPart_;  // and the part of it
