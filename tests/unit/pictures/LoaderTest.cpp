@@ -6,6 +6,7 @@
 #include "FileFixtures.h"
 #include "PictureMaker.h"
 #include "TestFiles.h"
+#include "platform/components/LogoView.h"
 #include "platform/components/PictureView.h"
 #include "platform/core/Error.h"
 #include "platform/pictures/Limits.h"
@@ -17,7 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -266,10 +269,10 @@ TEST(PictureView, APictureLoadedFromAFileIsDecodedOnceItsPlacementIsKnown) {
     EXPECT_EQ(view.GetPicture().image.size(), QSize(1600, 1200));
 }
 
-TEST(PictureView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty) {
+TEST(LogoView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty) {
     TestFiles files;
     const QString good = files.write("logo.png", pm::Png(pm::Quadrants({20, 10})));
-    platform::PictureView view;
+    platform::LogoView view;
     // Set as a window's description sets it: through the property.
     ASSERT_TRUE(view.setProperty("pictureFile", good));
     ASSERT_FALSE(view.GetPicture().isNull());
@@ -279,6 +282,38 @@ TEST(PictureView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty)
         EXPECT_TRUE(view.GetPicture().isNull()) << bad.toStdString();
         EXPECT_EQ(view.pictureFile(), bad);
     }
+}
+
+// The logo is a button: a left click released inside it is a click, any
+// other is not. It draws at its own size whatever its own is.
+TEST(LogoView, ALeftClickReleasedInsideIsAClick) {
+    TestFiles files;
+    platform::LogoView view;
+    view.resize(40, 20);
+    view.setPictureFile(files.write("logo.png", pm::Png(pm::Quadrants({60, 30}))));
+    EXPECT_EQ(view.TargetRect(), QRect(0, 0, 60, 30));
+    QSignalSpy clicks(&view, &platform::LogoView::clicked);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(45, 10));  // released outside
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+// The view's two flags make its fit in whichever order they are set.
+TEST(PictureView, TheFlagsMakeTheFitInAnyOrder) {
+    using platform::pictures::Fit;
+    platform::PictureView view;
+    view.setProportional(true);
+    EXPECT_EQ(view.fit(), Fit::ShrinkProportionally);
+    view.setStretch(true);
+    EXPECT_EQ(view.fit(), Fit::StretchProportionally);
+    view.setProportional(false);
+    EXPECT_EQ(view.fit(), Fit::Stretch);
+    EXPECT_TRUE(view.stretch());
+    EXPECT_FALSE(view.proportional());
+    view.setFit(Fit::OwnSize);
+    EXPECT_FALSE(view.stretch() || view.proportional());
 }
 
 TEST(PictureView, APictureThatCannotBeDecodedAgainAtPaintStaysAsItWas) {
