@@ -85,7 +85,8 @@ void TForm1::FormCreate() {
 
 void TForm1::DecodeAhead(const QStringList& paths) {
     if (!CheckBox4->isChecked()) return;
-    platform::PictureView::DecodeAhead(paths, CheckBox1->isChecked(), CheckBox2->isChecked(), this);
+    platform::PictureView::DecodeAhead(
+        paths, platform::pictures::FitFor(CheckBox1->isChecked(), CheckBox2->isChecked()), this);
 }
 
 void TForm1::FormDestroy() { Shell_NotifyIconA(NIM_DELETE, &DatiTray); }

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "platform/pictures/PictureFormats.h"
 #include "platform/pictures/PictureLoader.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ QString HelpText(const QString& programName) {
            "Compone una schermata: una finestra massimizzata con un'immagine di sfondo,\n"
            "o un colore, e un testo scritto sopra, preparata nella finestra Designer.\n"
            "\n"
-           "  IMMAGINE       un'immagine (bmp, jpg, jpeg, png, ico, emf, wmf) come sfondo;\n"
+           "  IMMAGINE       un'immagine (" VELLAMORA_PICTURE_EXTENSION_TEXT ") come sfondo;\n"
            "                 le gallerie elencano la sua cartella\n"
            "  CARTELLA       la cartella di cui le gallerie elencano testi e immagini\n"
            "                 (senza argomenti: la cartella in cui il programma parte)\n"
