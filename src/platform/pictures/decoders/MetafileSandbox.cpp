@@ -268,10 +268,23 @@ void AllowNarrowed(AllowList& f, std::uint64_t pid) {
     f.allowWhen(SCMP_SYS(tgkill), Equal(0, pid));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELLAMORA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELLAMORA_SANITIZED 1
+#endif
+#endif
+
 bool InstallFilter() {
     AllowList f;
     for (const int nr : kAllowed) f.allow(nr);
     AllowNarrowed(f, std::uint64_t(getpid()));
+#ifdef VELLAMORA_SANITIZED
+    // The sanitizers' runtime tells readable memory through a pipe of its
+    // own. Only the tests are built with them, never the helper.
+    f.allow(SCMP_SYS(pipe2));
+#endif
     return f.load();
 }
 
