@@ -481,15 +481,57 @@ QByteArray Ico(const QList<QImage>& images, bool pngEntries) {
     return out;
 }
 
-QByteArray Emf(QSize frame, QColor background, QColor colour) {
+namespace {
+
+// A LOGFONTW of `height` pixels, face "Liberation Sans".
+QByteArray EmfLogFont(int height) {
+    QByteArray f;
+    Put32(f, quint32(-height));
+    for (int i = 0; i < 3; ++i) Put32(f, 0);
+    Put32(f, 400);  // FW_NORMAL
+    Put32(f, 0);    // italic, underline, strike-out, charset
+    Put32(f, 0);    // precisions, quality, pitch and family
+    QByteArray face(64, '\0');
+    const QString name = QStringLiteral("Liberation Sans");
+    std::memcpy(face.data(), name.utf16(), size_t(name.size()) * 2);
+    return f + face;
+}
+
+// The fixed part of an EMR_EXTTEXTOUTW for `chars` characters at (x, y),
+// after its type and size; the string and its advances follow it.
+QByteArray EmfTextOut(int x, int y, int chars) {
+    QByteArray t;
+    for (int i = 0; i < 4; ++i) Put32(t, 0);  // rclBounds
+    Put32(t, 1);                              // GM_COMPATIBLE
+    Put32(t, 0);                              // exScale, eyScale
+    Put32(t, 0);
+    Put32(t, quint32(x));
+    Put32(t, quint32(y));
+    Put32(t, quint32(chars));
+    const int stringBytes = (chars * 2 + 3) / 4 * 4;
+    Put32(t, 76);                             // offString, from the record's start
+    Put32(t, 0);                              // fOptions
+    for (int i = 0; i < 4; ++i) Put32(t, 0);  // rcl
+    Put32(t, quint32(76 + stringBytes));      // offDx
+    return t;
+}
+
+}  // namespace
+
+QByteArray Emf(QSize frame, QColor background, QColor colour, const QString& text) {
     const int w = frame.width(), h = frame.height();
     QByteArray records;
     int count = 1;
-    auto record = [&](quint32 type, const QList<quint32>& params) {
+    auto raw = [&](quint32 type, const QByteArray& body) {
         Put32(records, type);
-        Put32(records, quint32(8 + 4 * params.size()));
-        for (quint32 p : params) Put32(records, p);
+        Put32(records, quint32(8 + body.size()));
+        records += body;
         ++count;
+    };
+    auto record = [&](quint32 type, const QList<quint32>& params) {
+        QByteArray body;
+        for (quint32 p : params) Put32(body, p);
+        raw(type, body);
     };
     constexpr quint32 kNullPen = 0x80000008;
     record(37, {kNullPen});                       // EMR_SELECTOBJECT
@@ -499,6 +541,21 @@ QByteArray Emf(QSize frame, QColor background, QColor colour) {
     record(39, {2, 0, ColorRef(colour), 0});
     record(37, {2});
     record(43, {quint32(w / 3), quint32(h / 3), quint32(2 * w / 3), quint32(2 * h / 3)});
+    if (!text.isEmpty()) {
+        const int size = std::max(8, h / 4);
+        QByteArray font;
+        Put32(font, 3);                    // its handle
+        raw(82, font + EmfLogFont(size));  // EMR_EXTCREATEFONTINDIRECTW
+        record(37, {3});
+        record(18, {1});                    // EMR_SETBKMODE transparent
+        record(24, {ColorRef(Qt::black)});  // EMR_SETTEXTCOLOR
+        QByteArray out = EmfTextOut(2, 2, int(text.size()));
+        QByteArray chars(int((text.size() * 2 + 3) / 4 * 4), '\0');
+        std::memcpy(chars.data(), text.utf16(), size_t(text.size()) * 2);
+        out += chars;
+        for (qsizetype i = 0; i < text.size(); ++i) Put32(out, quint32(size * 2 / 3));
+        raw(84, out);  // EMR_EXTTEXTOUTW
+    }
     record(14, {0, 16, 20});  // EMR_EOF
     QByteArray header;
     Put32(header, 1);
@@ -523,7 +580,7 @@ QByteArray Emf(QSize frame, QColor background, QColor colour) {
     return header + records;
 }
 
-QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable) {
+QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable, const QString& text) {
     const int w = frame.width(), h = frame.height();
     QByteArray records;
     quint32 maxRecord = 0;
@@ -548,6 +605,25 @@ QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable) {
     record(0x02FC, QList<quint16>{0} + colourWords(colour) + QList<quint16>{0});
     record(0x012D, {2});
     record(0x041B, {quint16(2 * h / 3), quint16(2 * w / 3), quint16(h / 3), quint16(w / 3)});
+    if (!text.isEmpty()) {
+        // CREATEFONTINDIRECT: height, width, escapement, orientation, weight,
+        // then the byte fields and a 32-byte face name, as words.
+        QList<quint16> font{quint16(-std::max(8, h / 4)), 0, 0, 0, 400, 0, 0, 0, 0};
+        QByteArray face = QByteArrayLiteral("Liberation Sans").leftJustified(32, '\0');
+        for (qsizetype i = 0; i < face.size(); i += 2)
+            font.append(qFromLittleEndian<quint16>(face.constData() + i));
+        record(0x02FB, font);
+        record(0x012D, {3});                     // SELECTOBJECT, the font
+        record(0x0102, {1});                     // SETBKMODE transparent
+        record(0x0209, colourWords(Qt::black));  // SETTEXTCOLOR
+        QByteArray latin = text.toLatin1();
+        QList<quint16> out{quint16(latin.size())};
+        if (latin.size() % 2) latin.append('\0');
+        for (qsizetype i = 0; i < latin.size(); i += 2)
+            out.append(qFromLittleEndian<quint16>(latin.constData() + i));
+        out += QList<quint16>{2, 2};  // y, x
+        record(0x0521, out);          // TEXTOUT
+    }
     record(0x0000, {});  // EOF
     QByteArray out;
     if (placeable) {
@@ -569,7 +645,7 @@ QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable) {
     Put16(out, 9);
     Put16(out, 0x0300);
     Put32(out, quint32(9 + records.size() / 2));
-    Put16(out, 3);
+    Put16(out, text.isEmpty() ? 3 : 4);  // objects: pen, brushes, font
     Put32(out, maxRecord);
     Put16(out, 0);
     return out + records;

@@ -81,11 +81,13 @@ QByteArray IcoWithPng(const QByteArray& png);
 QByteArray RleBmpClaiming(int width, int height);
 
 // An enhanced metafile whose frame is `frame` pixels at 96 ppi, filled with
-// `background` and holding a rectangle of `colour` over its middle third.
-QByteArray Emf(QSize frame, QColor background, QColor colour);
+// `background` and holding a rectangle of `colour` over its middle third;
+// with `text`, that text is written in black from its top-left corner.
+QByteArray Emf(QSize frame, QColor background, QColor colour, const QString& text = {});
 
 // A Windows metafile of the same drawing; placeable (with the frame in its
-// header) or plain.
-QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable);
+// header) or plain. Its text is Latin-1.
+QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable,
+               const QString& text = {});
 
 }  // namespace picturemaker

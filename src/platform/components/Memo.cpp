@@ -1,12 +1,24 @@
 #include "Memo.h"
 
 #include "FileDrop.h"
+#include "platform/files/TextFile.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextDocument>
 
 namespace platform {
+
+namespace {
+
+// A text's size as the program saves it: UTF-8, every line break CR LF.
+qint64 SavedBytes(QString text) {
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return NormaliseLineBreaks(text).toUtf8().size();
+}
+
+}  // namespace
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
@@ -42,6 +54,15 @@ void Memo::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void Memo::insertFromMimeData(const QMimeData* source) {
+    if (source->hasText()) {
+        const qint64 after = SavedBytes(document()->toRawText()) -
+                             SavedBytes(textCursor().selectedText()) + SavedBytes(source->text());
+        if (after > kMaxTextFileBytes) return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 // A text file is loaded, a dragged text is inserted as in any text box, and

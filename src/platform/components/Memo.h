@@ -23,6 +23,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Refuses a paste or dragged text that would make the text longer than
+    // a text file may be (kMaxTextFileBytes), as a file that long is refused.
+    void insertFromMimeData(const QMimeData* source) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

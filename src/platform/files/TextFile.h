@@ -10,12 +10,16 @@ namespace platform {
 // Every CR LF, lone CR and lone LF becomes one CR LF.
 QString NormaliseLineBreaks(const QString& text);
 
-// A screenful of text is a few kilobytes. The desk screen's label lays out
-// every character of the text at each composition, about 0.75 s for each
-// megabyte of ordinary text and 3 s for a megabyte of binary data: a text
-// file over 256 KiB (a fifth of a second as text, under a second as binary)
-// is refused before it is read.
-constexpr qint64 kMaxTextFileBytes = qint64{256} * 1024;
+// A screenful of text is a few kilobytes. The designer's text box lays out a
+// long line in a time that grows with the square of its length when the line
+// has nowhere to break and changes script at every character (Latin and
+// Hebrew or Arabic alternating): about 0.2 s for 8 KiB of it the first time
+// in a run, 0.8 s for 16 KiB, 11 s for 256 KiB of a single letter; the desk
+// screen's label draws 8 KiB of any text within 0.05 s (bench/TextBench.cpp).
+// A text file over 8 KiB is refused before it is read, and so is a paste
+// into the text box that would make its text longer (Memo), so that every
+// text the program takes lays out well within half a second.
+constexpr qint64 kMaxTextFileBytes = qint64{8} * 1024;
 
 enum class FileAction { Open, Save };
 

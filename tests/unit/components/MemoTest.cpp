@@ -1,5 +1,8 @@
 #include "platform/components/Memo.h"
+#include "platform/files/TextFile.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -46,6 +49,45 @@ TEST(MemoTest, EveryTypedEnterIsALineBreak) {
             QTest::keyClicks(&memo, "due");
             EXPECT_EQ(memo.text(), "uno\r\ndue") << key << " " << modifier;
         }
+    }
+}
+
+// A paste is held to the bound of a text file, its size counted as the text
+// would be saved: UTF-8, CR LF line breaks, less the selection it replaces.
+TEST(MemoTest, APastePastTheTextFileBoundIsRefused) {
+    struct Case {
+        const char* name;
+        qsizetype before;  // letters in the box
+        bool selectAll;
+        QString pasted;
+        bool taken;
+    };
+    const qsizetype bound = qsizetype(platform::kMaxTextFileBytes);
+    const QString alef = QString::fromUtf8("\xD7\x90");  // two bytes in UTF-8
+    const Case cases[] = {
+        {"upToTheBound", bound - 4, false, "abcd", true},
+        {"pastTheBound", bound - 3, false, "abcd", false},
+        {"aBreakIsCrLf", bound - 3, false, "ab\n", false},
+        {"withinInUtf8", bound - 3, false, alef + "a", true},
+        {"pastInUtf8", bound - 3, false, alef + alef, false},
+        {"replacingTheSelection", bound, true, "corto", true},
+        {"pastThoughReplacing", 4, true, QString(bound + 1, QLatin1Char('y')), false},
+    };
+    for (const Case& c : cases) {
+        platform::Memo memo;
+        const QString before(c.before, QLatin1Char('x'));
+        memo.setText(before);
+        if (c.selectAll)
+            memo.selectAll();
+        else
+            memo.moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(c.pasted);
+        memo.paste();
+        const QString expected =
+            !c.taken ? before
+                     : (c.selectAll ? QString() : before) + platform::NormaliseLineBreaks(c.pasted);
+        EXPECT_EQ(memo.text().size(), expected.size()) << c.name;
+        EXPECT_TRUE(memo.text() == expected) << c.name;
     }
 }
 

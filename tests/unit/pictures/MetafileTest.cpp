@@ -1,4 +1,5 @@
 #include "PictureMaker.h"
+#include "SandboxProbes.h"
 #include "TestFiles.h"
 #include "platform/core/Error.h"
 #include "platform/pictures/decoders/MetafileDecoder.h"
@@ -26,6 +27,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -185,6 +187,30 @@ INSTANTIATE_TEST_SUITE_P(Table, MetafileDraws,
                                          DrawCase{"wmfPlaceable", false, true},
                                          DrawCase{"wmfPlain", false, false}),
                          [](const testing::TestParamInfo<DrawCase>& i) { return i.param.name; });
+
+// Text takes the helper through fonts and fontconfig, under its filter: the
+// black text over the white corner shows.
+class MetafileText : public MetafileDecode, public testing::WithParamInterface<bool> {};
+
+TEST_P(MetafileText, IsDrawn) {
+    const bool emf = GetParam();
+    const QSize frame(240, 120);
+    const QString text = QStringLiteral("Testo");
+    const QString path =
+        emf ? files.write("text.emf", pm::Emf(frame, Qt::white, Qt::red, text))
+            : files.write("text.wmf", pm::Wmf(frame, Qt::white, Qt::red, true, text));
+    const pp::Decoded d = (emf ? pp::DecodeEmf : pp::DecodeWmf)(path, {});
+    ASSERT_EQ(d.image.size(), frame);
+    int dark = 0;
+    for (int y = 0; y < frame.height() / 3; ++y)
+        for (int x = 0; x < frame.width() / 3; ++x) dark += qGray(d.image.pixel(x, y)) < 64;
+    EXPECT_GT(dark, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MetafileText, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "emf" : "wmf");
+                         });
 
 // A reply for a picture of `size` drawn as one pixel, as a shell's printf.
 std::string OnePixelReply(QSize size) {
@@ -439,6 +465,92 @@ INSTANTIATE_TEST_SUITE_P(Table, MetafileSandbox,
                                          SandboxCase{"landlockAlone", pp::kLandlockLayer, false},
                                          SandboxCase{"seccompAlone", pp::kSeccompLayer, true}),
                          [](const testing::TestParamInfo<SandboxCase>& i) { return i.param.name; });
+
+// ---- The filter's list: every call outside it is refused ----
+
+// The probes that did not go as the sandbox wants, from the stand-in's
+// answer (a pixel a probe, white where it went well; the last one for the
+// files it inherited).
+std::string FailedProbes(const QImage& answer) {
+    const auto& probes = sandboxprobes::Probes();
+    std::string failed;
+    for (int i = 0; i < answer.width(); ++i) {
+        if (answer.pixel(i, 0) == 0xffffffffu) continue;
+        failed += i < int(probes.size()) ? probes[size_t(i)].name : "an inherited file";
+        failed += ' ';
+    }
+    return failed;
+}
+
+// A file's mode, times and extended attributes, as a text to compare.
+std::string Attributes(const QString& path) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (stat(name.constData(), &st) != 0) return "missing";
+    char xattrs[256] = {};
+    const ssize_t n = listxattr(name.constData(), xattrs, sizeof xattrs);
+    return std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_nsec) + " " +
+           std::to_string(n);
+}
+
+TEST_F(MetafileDecode, TheStandInHelperPassesNoForbiddenCallAndInheritsNoFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("probe.emf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pm::Emf({100, 100}, Qt::white, Qt::red));
+    }
+    const std::string before = Attributes(path);
+    // A file the program holds without close-on-exec, at a high number.
+    const int plain = open("/dev/null", O_RDONLY);
+    const int inherited = fcntl(plain, F_DUPFD, 251);
+    close(plain);
+    ASSERT_GE(inherited, 251);
+
+    pp::SetMetafileHelperPath(QStringLiteral(VELLAMORA_SANDBOX_STANDIN));
+    pp::Decoded answer;
+    EXPECT_NO_THROW(answer = pp::DecodeEmf(path, {}));
+    close(inherited);
+    ASSERT_EQ(answer.image.width(), int(sandboxprobes::Probes().size()) + 1);
+    EXPECT_EQ(FailedProbes(answer.image), "");
+
+    EXPECT_EQ(Attributes(path), before);
+    const auto all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(dir.path()).entryList(all).join(' ').toStdString(), "probe.emf");
+}
+
+// The filter alone, as on a kernel without Landlock: in a child process of
+// its own, whose parent is the test.
+TEST(MetafileFilter, RefusesEveryForbiddenCallOnItsOwn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("victim");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    const std::string before = Attributes(path);
+    const std::string file = path.toStdString();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const sandboxprobes::Target target = sandboxprobes::Target::For(file);
+            if (pp::ConfineToReading(pp::kSeccompLayer) != pp::kSeccompLayer) _exit(2);
+            int failures = 0;
+            for (const sandboxprobes::Probe& p : sandboxprobes::Probes()) {
+                if (sandboxprobes::AsWanted(p, target)) continue;
+                std::fprintf(stderr, "not refused: %s\n", p.name);
+                ++failures;
+            }
+            _exit(failures == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Attributes(path), before);
+    const auto all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(dir.path()).entryList(all).join(' ').toStdString(), "victim");
+}
 
 // A field of /proc/PID/status, such as "Seccomp".
 QByteArray StatusField(qint64 pid, const QByteArray& name) {

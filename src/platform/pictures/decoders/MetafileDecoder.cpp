@@ -49,6 +49,7 @@ void SetUpChild(rlim_t cpuSeconds) noexcept {
     set(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1);
     set(RLIMIT_FSIZE, 0, 0);
     set(RLIMIT_CORE, 0, 0);
+    MarkFilesCloseOnExec();
     ForbidFileChanges();
 }
 

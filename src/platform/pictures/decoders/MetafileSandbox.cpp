@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
+#include <linux/close_range.h>
 #include <linux/landlock.h>
-#include <linux/seccomp.h>
 #include <sched.h>
+#include <seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -121,167 +121,171 @@ bool RestrictToReading() {
 
 // ---- seccomp ----
 
-#if defined(__x86_64__)
-constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
-#else
-constexpr std::uint32_t kAuditArch = 0;  // no filter on other architectures
+// An allow-list: the calls the drawing was seen to make (the helper run on
+// EMF and WMF files, with text and without, under strace -f), and the few a
+// failing process needs to end itself; every other call fails with EPERM.
+// It leaves out on purpose: changing a file's mode, owner, times or extended
+// attributes, signals to other processes, SysV IPC, namespaces, ptrace,
+// sockets, io_uring and starting programs.
+constexpr int kAllowed[] = {
+    // Files, read only (opening is narrowed below): libraries, plugins,
+    // fonts and fontconfig's configuration, and the metafile.
+    SCMP_SYS(read),
+    SCMP_SYS(pread64),
+    SCMP_SYS(readv),
+    SCMP_SYS(lseek),
+    SCMP_SYS(close),
+    SCMP_SYS(fstat),
+    SCMP_SYS(newfstatat),
+    SCMP_SYS(statx),
+    SCMP_SYS(fstatfs),
+    SCMP_SYS(statfs),
+    SCMP_SYS(faccessat),
+    SCMP_SYS(faccessat2),
+    SCMP_SYS(readlinkat),
+    SCMP_SYS(getdents64),
+    SCMP_SYS(fadvise64),
+    SCMP_SYS(getcwd),
+#ifdef __NR_access
+    SCMP_SYS(access),
+    SCMP_SYS(readlink),
+    SCMP_SYS(stat),
+    SCMP_SYS(lstat),
 #endif
+    // The reply on its output, complaints on its error: the only files it
+    // holds open for writing (MarkFilesCloseOnExec, and Landlock).
+    SCMP_SYS(write),
+    SCMP_SYS(writev),
+    // Memory.
+    SCMP_SYS(brk),
+    SCMP_SYS(mmap),
+    SCMP_SYS(munmap),
+    SCMP_SYS(mremap),
+    SCMP_SYS(mprotect),
+    SCMP_SYS(madvise),
+    // What Qt and the C library ask of the process.
+    SCMP_SYS(getpid),
+    SCMP_SYS(gettid),
+    SCMP_SYS(getuid),
+    SCMP_SYS(geteuid),
+    SCMP_SYS(getgid),
+    SCMP_SYS(getegid),
+    SCMP_SYS(getrandom),
+    SCMP_SYS(sysinfo),
+    SCMP_SYS(uname),
+    SCMP_SYS(sched_getaffinity),
+    SCMP_SYS(sched_yield),
+    SCMP_SYS(clock_gettime),
+    SCMP_SYS(clock_getres),
+    SCMP_SYS(gettimeofday),
+    SCMP_SYS(clock_nanosleep),
+    SCMP_SYS(nanosleep),
+    SCMP_SYS(eventfd2),
+    SCMP_SYS(getrlimit),
+    // Threads and their locks, should a library start one.
+    SCMP_SYS(futex),
+    SCMP_SYS(set_robust_list),
+    SCMP_SYS(rseq),
+    SCMP_SYS(set_tid_address),
+    // Signals within itself, and the end.
+    SCMP_SYS(rt_sigaction),
+    SCMP_SYS(rt_sigprocmask),
+    SCMP_SYS(rt_sigreturn),
+    SCMP_SYS(sigaltstack),
+    SCMP_SYS(restart_syscall),
+    SCMP_SYS(exit),
+    SCMP_SYS(exit_group),
+};
 
-// The low 32 bits of a system call's argument (little-endian machines).
-constexpr std::uint32_t ArgLow(int i) {
-    return std::uint32_t(offsetof(seccomp_data, args) + 8 * std::size_t(i));
+constexpr std::uint64_t kNamespaceFlags = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS |
+                                          CLONE_NEWIPC | CLONE_NEWUSER | CLONE_NEWPID |
+                                          CLONE_NEWNET;
+
+constexpr std::uint64_t kWritingFlags =
+    O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
+
+scmp_arg_cmp Equal(unsigned arg, std::uint64_t value) {
+    return scmp_arg_cmp{arg, SCMP_CMP_EQ, value, 0};
 }
 
-constexpr std::uint32_t Errno(int e) {
-    return SECCOMP_RET_ERRNO | (std::uint32_t(e) & SECCOMP_RET_DATA);
+scmp_arg_cmp Masked(unsigned arg, std::uint64_t mask, std::uint64_t value) {
+    return scmp_arg_cmp{arg, SCMP_CMP_MASKED_EQ, mask, value};
 }
 
-class Filter {
+// Owns a libseccomp context; a rule that cannot be added fails the filter.
+class AllowList {
 public:
-    // Every call that reaches the end is allowed.
-    bool install() {
-        add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-        if (overflow_) return false;
-        sock_fprog program{std::uint16_t(count_), code_.data()};
-        // TSYNC: every thread of the process gets the filter, not only this one.
-        return syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) ==
-               0;
+    AllowList() : ctx_(seccomp_init(SCMP_ACT_ERRNO(EPERM))) {}
+    ~AllowList() { seccomp_release(ctx_); }
+    AllowList(const AllowList&) = delete;
+    AllowList& operator=(const AllowList&) = delete;
+
+    void allow(int nr) { ok_ = ok_ && seccomp_rule_add(ctx_, SCMP_ACT_ALLOW, nr, 0) == 0; }
+    void allowWhen(int nr, scmp_arg_cmp a) {
+        ok_ = ok_ && seccomp_rule_add(ctx_, SCMP_ACT_ALLOW, nr, 1, a) == 0;
+    }
+    void allowWhen(int nr, scmp_arg_cmp a, scmp_arg_cmp b) {
+        ok_ = ok_ && seccomp_rule_add(ctx_, SCMP_ACT_ALLOW, nr, 2, a, b) == 0;
+    }
+    void fail(int nr, int error) {
+        ok_ = ok_ && seccomp_rule_add(ctx_, SCMP_ACT_ERRNO(std::uint32_t(error)), nr, 0) == 0;
     }
 
-    void checkArchitecture() {
-        add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
-        add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0));
-        add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
-#if defined(__x86_64__)
-        // The x32 numbering of the same calls.
-        loadNumber();
-        add(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000, 0, 1));
-        add(BPF_STMT(BPF_RET | BPF_K, Errno(EPERM)));
-#endif
-    }
-
-    void refuse(long nr, int error) {
-        onCall(nr, 1);
-        add(BPF_STMT(BPF_RET | BPF_K, Errno(error)));
-    }
-
-    // Refused when any of `bits` is set in the argument.
-    void refuseWhenSet(long nr, int arg, std::uint32_t bits, int error) {
-        onCall(nr, 4);
-        add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ArgLow(arg)));
-        add(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, bits, 0, 1));
-        add(BPF_STMT(BPF_RET | BPF_K, Errno(error)));
-        add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    }
-
-    // Refused unless all of `bits` are set in the argument.
-    void refuseUnlessSet(long nr, int arg, std::uint32_t bits, int error) {
-        onCall(nr, 5);
-        add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ArgLow(arg)));
-        add(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, bits));
-        add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, bits, 0, 1));
-        add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-        add(BPF_STMT(BPF_RET | BPF_K, Errno(error)));
-    }
-
-    // Refused unless the argument equals `value`.
-    void refuseUnlessEqual(long nr, int arg, std::uint32_t value, int error) {
-        onCall(nr, 4);
-        add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ArgLow(arg)));
-        add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 1));
-        add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-        add(BPF_STMT(BPF_RET | BPF_K, Errno(error)));
+    // TSYNC: every thread of the process gets the filter, not only this one.
+    bool load() {
+        ok_ = ok_ && ctx_ != nullptr && seccomp_attr_set(ctx_, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
+        return ok_ && seccomp_load(ctx_) == 0;
     }
 
 private:
-    void loadNumber() { add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))); }
-
-    // Skips the next `body` instructions unless the call is `nr`.
-    void onCall(long nr, std::uint8_t body) {
-        loadNumber();
-        add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(nr), 0, body));
-    }
-
-    void add(sock_filter instruction) {
-        if (count_ == code_.size()) {
-            overflow_ = true;
-            return;
-        }
-        code_[count_++] = instruction;
-    }
-
-    std::array<sock_filter, 256> code_{};
-    std::size_t count_ = 0;
-    bool overflow_ = false;
+    scmp_filter_ctx ctx_;
+    bool ok_ = ctx_ != nullptr;
 };
 
-void RefuseStartingPrograms(Filter& f) {
-    f.refuse(SYS_execve, EPERM);
-    f.refuse(SYS_execveat, EPERM);
-#ifdef SYS_fork
-    f.refuse(SYS_fork, EPERM);
+void AllowNarrowed(AllowList& f, std::uint64_t pid) {
+    // Opening only for reading: writing, creating and truncating fail.
+    f.allowWhen(SCMP_SYS(openat), Masked(2, kWritingFlags, 0));
+#ifdef __NR_open
+    f.allowWhen(SCMP_SYS(open), Masked(1, kWritingFlags, 0));
 #endif
-#ifdef SYS_vfork
-    f.refuse(SYS_vfork, EPERM);
-#endif
-    // Threads only: a clone that does not share the thread group is a new
-    // process. clone3 passes its flags in memory the filter cannot read;
-    // ENOSYS makes the C library fall back to clone.
-    f.refuseUnlessSet(SYS_clone, 0, CLONE_THREAD, EPERM);
-#ifdef SYS_clone3
-    f.refuse(SYS_clone3, ENOSYS);
-#endif
+    // Its flags are in memory, which the filter cannot read; ENOSYS makes the
+    // C library fall back to openat.
+    f.fail(SCMP_SYS(openat2), ENOSYS);
+    // isatty() on its output; no other request (TIOCSTI would type into a
+    // terminal).
+    f.allowWhen(SCMP_SYS(ioctl), Equal(1, TCGETS));
+    // No F_SETOWN, F_SETSIG or locks: only a descriptor's own flags.
+    for (const int cmd : {F_GETFD, F_SETFD, F_GETFL, F_DUPFD_CLOEXEC})
+        f.allowWhen(SCMP_SYS(fcntl), Equal(1, std::uint64_t(cmd)));
+    // Its own limits, read only.
+    f.allowWhen(SCMP_SYS(prlimit64), Equal(0, 0), Equal(2, 0));
+    // Threads only, in no new namespace: any other clone is a new process.
+    // clone3 passes its flags in memory; ENOSYS makes the C library use clone.
+    f.allowWhen(SCMP_SYS(clone), Masked(0, CLONE_THREAD | kNamespaceFlags, CLONE_THREAD));
+    f.fail(SCMP_SYS(clone3), ENOSYS);
+    // Signals to itself alone: abort() and the limits' signals still work.
+    f.allowWhen(SCMP_SYS(kill), Equal(0, pid));
+    f.allowWhen(SCMP_SYS(tgkill), Equal(0, pid));
 }
 
-void RefuseChangingFiles(Filter& f) {
-    constexpr std::uint32_t kWriting =
-        O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
-#ifdef SYS_open
-    f.refuseWhenSet(SYS_open, 1, kWriting, EACCES);
+#if defined(__SANITIZE_ADDRESS__)
+#define VELLAMORA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELLAMORA_SANITIZED 1
 #endif
-    f.refuseWhenSet(SYS_openat, 2, kWriting, EACCES);
-#ifdef SYS_openat2
-    f.refuse(SYS_openat2, ENOSYS);  // its flags are in memory; openat is the fallback
 #endif
-    for (long nr : {
-#ifdef SYS_creat
-             // The older calls, which newer architectures (aarch64) lack.
-             long(SYS_creat),     long(SYS_unlink),    long(SYS_rename),    long(SYS_renameat),
-             long(SYS_mkdir),     long(SYS_rmdir),     long(SYS_link),      long(SYS_symlink),
-             long(SYS_mknod),     long(SYS_chmod),     long(SYS_chown),     long(SYS_lchown),
-             long(SYS_utime),     long(SYS_utimes),
-#endif
-#ifdef SYS_fchmodat2
-             long(SYS_fchmodat2),
-#endif
-             long(SYS_unlinkat),  long(SYS_renameat2), long(SYS_mkdirat),   long(SYS_linkat),
-             long(SYS_symlinkat), long(SYS_mknodat),   long(SYS_fchmodat),  long(SYS_fchownat),
-             long(SYS_utimensat), long(SYS_truncate),  long(SYS_ftruncate), long(SYS_fallocate)})
-        f.refuse(nr, EACCES);
-}
-
-void RefuseReachingOut(Filter& f, std::uint32_t pid) {
-    f.refuse(SYS_socket, EACCES);
-    f.refuse(SYS_ptrace, EPERM);
-    f.refuse(SYS_process_vm_writev, EPERM);
-    // io_uring would perform the calls above where this filter cannot see them.
-    f.refuse(SYS_io_uring_setup, EPERM);
-    // Signals only to itself (abort and the limits' signals still work).
-    f.refuseUnlessEqual(SYS_kill, 0, pid, EPERM);
-    f.refuseUnlessEqual(SYS_tgkill, 0, pid, EPERM);
-    f.refuse(SYS_tkill, EPERM);
-}
 
 bool InstallFilter() {
-    if (kAuditArch == 0) return false;
-    Filter f;
-    f.checkArchitecture();
-    RefuseStartingPrograms(f);
-    RefuseChangingFiles(f);
-    RefuseReachingOut(f, std::uint32_t(getpid()));
-    return f.install();
+    AllowList f;
+    for (const int nr : kAllowed) f.allow(nr);
+    AllowNarrowed(f, std::uint64_t(getpid()));
+#ifdef VELLAMORA_SANITIZED
+    // The sanitizers' runtime tells readable memory through a pipe of its
+    // own. Only the tests are built with them, never the helper.
+    f.allow(SCMP_SYS(pipe2));
+#endif
+    return f.load();
 }
 
 }  // namespace
@@ -302,6 +306,20 @@ unsigned ConfineToReading(unsigned layers) noexcept {
     if ((layers & kLandlockLayer) && RestrictToReading()) applied |= kLandlockLayer;
     if ((layers & kSeccompLayer) && InstallFilter()) applied |= kSeccompLayer;
     return applied;
+}
+
+void MarkFilesCloseOnExec() noexcept {
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+    // Kernels before 5.11: one by one, up to the highest number a descriptor
+    // can have (the kernel's default fs.nr_open where no lower limit is set).
+    rlimit files{};
+    constexpr rlim_t kMostFiles = 1 << 20;
+    const rlim_t last = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_max < kMostFiles
+                            ? files.rlim_max
+                            : kMostFiles;
+    for (rlim_t fd = 3; fd < last; ++fd) fcntl(int(fd), F_SETFD, FD_CLOEXEC);
 }
 
 void ForbidFileChanges() noexcept {

@@ -9,8 +9,14 @@
 //   of files is granted; writing, truncating, creating, removing and
 //   executing are refused, and so are TCP, abstract sockets and signals to
 //   processes outside the sandbox where the ABI knows them;
-// - a seccomp filter: execve, fork, opening for writing, the calls that
-//   change the file system, sockets, ptrace and io_uring fail with an error.
+// - a seccomp filter that allows only the calls the drawing needs (reading
+//   files, memory, writing on its pipes, threads, signals to itself); any
+//   other fails with an error: no program started, nothing opened for
+//   writing, no change of a file's mode, owner, times or extended
+//   attributes, no signal to another process, no SysV IPC, no namespace,
+//   no ptrace, no socket.
+// Besides, the helper inherits no file of the program's but its standard
+// input, output and error (MarkFilesCloseOnExec).
 
 namespace platform::pictures {
 
@@ -29,6 +35,14 @@ int LandlockAbi() noexcept;
 // Call it before the process starts any thread: Landlock confines only the
 // calling thread (and those it starts later).
 unsigned ConfineToReading(unsigned layers = kAllSandboxLayers) noexcept;
+
+// Makes every file descriptor above the standard three close-on-exec
+// (close_range, or one by one where the kernel lacks it), so that the
+// program executed next holds only its standard input, output and error,
+// whatever the process inherited without close-on-exec. Only plain system
+// calls: safe between fork and exec; the launcher's own pipes, already
+// close-on-exec, keep working until the exec.
+void MarkFilesCloseOnExec() noexcept;
 
 // The launcher's part, run in the forked child before it executes the
 // helper: sets no_new_privs and takes away, through Landlock, the right to
