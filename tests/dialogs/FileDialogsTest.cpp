@@ -97,7 +97,7 @@ struct DialogCase {
     std::vector<QStringList> listed;  // the folder's entries under each filter
 };
 
-const DialogCase dialogCases[] = {
+const DialogCase kDialogCases[] = {
     {"Picture",
      false,
      "*.jpg|*.jpg|*.png|*.png|*.bmp|*.bmp",
@@ -273,7 +273,7 @@ TEST_P(FileDialogs, ColumnsAreWholeAtTheOpeningSize) {
     Run();
 }
 
-INSTANTIATE_TEST_SUITE_P(, FileDialogs, testing::ValuesIn(dialogCases),
+INSTANTIATE_TEST_SUITE_P(, FileDialogs, testing::ValuesIn(kDialogCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The program's locale follows LANG; the dialogs do not.

@@ -15,7 +15,7 @@ QString SettingsFile() {
     return platform::SettingsFileName(QCoreApplication::applicationFilePath());
 }
 
-class SettingsFile_ : public AppFixture {
+class SettingsFileTest : public AppFixture {
 protected:
     void SetUp() override {}  // the program starts once the file is written
     void TearDown() override {
@@ -37,18 +37,18 @@ protected:
 
 }  // namespace
 
-TEST_F(SettingsFile_, NamesTheDefaultPicture) {
+TEST_F(SettingsFileTest, NamesTheDefaultPicture) {
     StartWith("[Ini]\r\nDESKTOP = C:\\img\\mare.jpg \r\n");
     EXPECT_EQ(Form1->Edit1->text(), "C:\\img\\mare.jpg");
     EXPECT_FALSE(Form2->isVisible());  // nothing is composed until asked
 }
 
-TEST_F(SettingsFile_, WithoutTheKeyThePathStartsEmpty) {
+TEST_F(SettingsFileTest, WithoutTheKeyThePathStartsEmpty) {
     StartWith("[ini]\r\nsfondo=mare.jpg\r\n");
     EXPECT_EQ(Form1->Edit1->text(), "");
 }
 
-TEST_F(SettingsFile_, WithoutOneBesideTheUsersConfigurationIsRead) {
+TEST_F(SettingsFileTest, WithoutOneBesideTheUsersConfigurationIsRead) {
     QTemporaryDir config;
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
