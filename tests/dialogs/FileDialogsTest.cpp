@@ -97,23 +97,13 @@ struct DialogCase {
     std::vector<QStringList> listed;  // the folder's entries under each filter
 };
 
+// clang-format off
 const DialogCase kDialogCases[] = {
-    {"Picture",
-     false,
-     "*.jpg|*.jpg|*.png|*.png|*.bmp|*.bmp",
-     {"*.jpg", "*.png", "*.bmp"},
-     {{"cartella", "c.jpg"}, {"cartella", "d.png"}, {"cartella"}}},
-    {"OpenText",
-     false,
-     "*.txt|*.txt|*.eti|*.eti",
-     {"*.txt", "*.eti"},
-     {{"cartella", "a.txt"}, {"cartella", "b.eti"}}},
-    {"SaveText",
-     true,
-     ".txt|.txt|.eti|.eti",
-     {".txt", ".eti"},
-     {{"cartella", "a.txt"}, {"cartella", "b.eti"}}},
+    {"Picture",  false, "*.jpg|*.jpg|*.png|*.png|*.bmp|*.bmp", {"*.jpg", "*.png", "*.bmp"}, {{"cartella", "c.jpg"}, {"cartella", "d.png"}, {"cartella"}}},
+    {"OpenText", false, "*.txt|*.txt|*.eti|*.eti",             {"*.txt", "*.eti"},          {{"cartella", "a.txt"}, {"cartella", "b.eti"}}},
+    {"SaveText", true,  ".txt|.txt|.eti|.eti",                 {".txt", ".eti"},            {{"cartella", "a.txt"}, {"cartella", "b.eti"}}},
 };
+// clang-format on
 
 void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
 

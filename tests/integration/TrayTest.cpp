@@ -109,13 +109,20 @@ TEST_F(Tray, MessaggioTrayAnswersTheLeftAndRightPressesOnly) {
         bool message;  // "Lancio il programma...", then the designer
         bool menu;     // the designer's menu at the cursor
     };
+    // clang-format off
     const Case cases[] = {
-        {513, Start::Hidden, true, false},    {513, Start::Visible, true, false},
-        {513, Start::Minimised, true, false}, {516, Start::Hidden, false, true},
-        {516, Start::Visible, false, true},   {512, Start::Hidden, false, false},
-        {514, Start::Hidden, false, false},   {515, Start::Visible, false, false},
-        {517, Start::Hidden, false, false},   {519, Start::Visible, false, false},
+        {513, Start::Hidden,    true,  false},
+        {513, Start::Visible,   true,  false},
+        {513, Start::Minimised, true,  false},
+        {516, Start::Hidden,    false, true},
+        {516, Start::Visible,   false, true},
+        {512, Start::Hidden,    false, false},
+        {514, Start::Hidden,    false, false},
+        {515, Start::Visible,   false, false},
+        {517, Start::Hidden,    false, false},
+        {519, Start::Visible,   false, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "lParam " << c.lParam << " start " << int(c.start));
         Form1->showNormal();
@@ -254,17 +261,13 @@ TEST_F(Tray, EveryWayOutRemovesTheIcon) {
         void (*prepare)();
         void (*leave)();
     };
+    // clang-format off
     const Case cases[] = {
-        {"closing the designer", [] {}, [] { Form1->close(); }},
-        {"Esci with the desk screen shown", [] { Form1->BitBtn1->click(); },
-         [] { Form2->Esci2->trigger(); }},
-        {"Esci with the designer hidden",
-         [] {
-             Form1->BitBtn1->click();
-             Form1->Nascondi1->trigger();
-         },
-         [] { Form2->Esci2->trigger(); }},
+        {"closing the designer",            [] {},                                                    [] { Form1->close(); }},
+        {"Esci with the desk screen shown", [] { Form1->BitBtn1->click(); },                          [] { Form2->Esci2->trigger(); }},
+        {"Esci with the designer hidden",   [] { Form1->BitBtn1->click(); Form1->Nascondi1->trigger(); }, [] { Form2->Esci2->trigger(); }},
     };
+    // clang-format on
     notificationAreaSeam = [] { return true; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);

@@ -88,25 +88,14 @@ struct PlacesCase {
 
 TEST(SettingsFilePlaces, BesideTheExecutableThenTheXdgFolders) {
     const QString home = QDir::homePath();
+    // clang-format off
     const PlacesCase cases[] = {
-        {"defaults",
-         nullptr,
-         nullptr,
-         {home + "/.config/vellamora/vellamora.ini", "/etc/xdg/vellamora/vellamora.ini"}},
-        {"both set",
-         "/srv/conf/",
-         "/a:/b/c",
-         {"/srv/conf/vellamora/vellamora.ini", "/a/vellamora/vellamora.ini",
-          "/b/c/vellamora/vellamora.ini"}},
-        {"empty means the default",
-         "",
-         "",
-         {home + "/.config/vellamora/vellamora.ini", "/etc/xdg/vellamora/vellamora.ini"}},
-        {"relative folders are ignored",
-         "conf",
-         "rel::/etc/altro",
-         {home + "/.config/vellamora/vellamora.ini", "/etc/altro/vellamora/vellamora.ini"}},
+        {"defaults",                     nullptr,      nullptr,           {home + "/.config/vellamora/vellamora.ini", "/etc/xdg/vellamora/vellamora.ini"}},
+        {"both set",                     "/srv/conf/", "/a:/b/c",         {"/srv/conf/vellamora/vellamora.ini", "/a/vellamora/vellamora.ini", "/b/c/vellamora/vellamora.ini"}},
+        {"empty means the default",      "",           "",                {home + "/.config/vellamora/vellamora.ini", "/etc/xdg/vellamora/vellamora.ini"}},
+        {"relative folders are ignored", "conf",       "rel::/etc/altro", {home + "/.config/vellamora/vellamora.ini", "/etc/altro/vellamora/vellamora.ini"}},
     };
+    // clang-format on
     for (const PlacesCase& c : cases) {
         Environment env;
         env.Set("XDG_CONFIG_HOME", c.configHome);
