@@ -34,7 +34,7 @@ designer=$(wait_window '^Vellamora - ') || { fail "no designer with a picture"; 
 sleep 0.5
 shot=$(screenshot picture-designer)
 read -r dx dy _ _ < <(client_geometry "$designer")
-read -r ex ey < <(gallery_entry_middle 0)
+read -r ex ey < <(gallery_entry_place 0)
 check "the galleries list the picture's folder" \
     test "$(ink_in "$shot" $((dx + ex - 45)) $((dy + ey - 6)) 100 12 $white)" -gt 10
 check "the picture given is the background, not the settings file's" compose_shows 30,160,60

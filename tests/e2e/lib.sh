@@ -202,9 +202,9 @@ click_page_tab() {  # click_page_tab DESIGNER Testi|Immagini
     read -r x y _ _ < <(control_geometry PageControl1)
     click_at "$1" $((x + offset)) $((y + E2E_TAB_BAR_HEIGHT / 2))
 }
-# gallery_entry_middle N → "X Y" of the entry N (from 0) of the page shown,
-# at its name's start.
-gallery_entry_middle() {
+# gallery_entry_place N → "X Y", a point over the name of the entry N (from
+# 0) of the page shown.
+gallery_entry_place() {
     local x y item
     read -r x y _ _ < <(control_geometry PageControl1)
     item=$(awk '/<property name="itemHeight">/ { getline; gsub(/[^0-9]/, ""); print; exit }' "$E2E_FORM")
@@ -212,7 +212,7 @@ gallery_entry_middle() {
 }
 click_gallery_entry() {  # click_gallery_entry DESIGNER N
     local x y
-    read -r x y < <(gallery_entry_middle "$2")
+    read -r x y < <(gallery_entry_place "$2")
     click_at "$1" "$x" "$y"
 }
 

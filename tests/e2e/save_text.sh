@@ -18,7 +18,7 @@ save_title='^(Salva come|Save As)$'
 entry_ink() {  # entry_ink SHOT ROW
     local dx dy ex ey
     read -r dx dy _ _ < <(client_geometry "$designer")
-    read -r ex ey < <(gallery_entry_middle "$2")
+    read -r ex ey < <(gallery_entry_place "$2")
     ink_in "$1" $((dx + ex - 48)) $((dy + ey - 5)) 80 11 255,255,255
 }
 
