@@ -126,8 +126,9 @@ void MakePictures(const QString& dir) {
 }
 
 QSize Fitted(QSize own) {
-    return platform::PlacePicture(own.width(), own.height(), gClient.width(), gClient.height(),
-                                  true, true);
+    return platform::pictures::PlacePicture(own, gClient,
+                                            platform::pictures::Fit::StretchProportionally)
+        .size();
 }
 
 // The desk screen's contents: the window colour, the picture view filling
@@ -234,7 +235,9 @@ void BM_NeighbourClick(benchmark::State& state) {
     QImage surface = Surface();
     for (auto _ : state) {
         ComposeCold(desk, g.gallery[1], &surface);
-        platform::PictureView::DecodeAhead({g.gallery[0], g.gallery[2]}, true, true, &desk.window);
+        platform::PictureView::DecodeAhead({g.gallery[0], g.gallery[2]},
+                                           platform::pictures::Fit::StretchProportionally,
+                                           &desk.window);
         platform::WaitForDecodesAhead();
         QCoreApplication::processEvents();
         QElapsedTimer timer;

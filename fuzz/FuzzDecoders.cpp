@@ -46,7 +46,7 @@ namespace {
         request.region = QRect(5, 0, 40, 30);
         request.maxDisplay = QSize();
     } else if (size % 7 == 4) {
-        request.placement = pp::Placement{{160, 90}, size % 2 == 1, true, 1};
+        request.placement = pp::Placement{{160, 90}, pp::FitFor(size % 2 == 1, true), 1};
     } else if (size % 11 == 6) {
         request.sizeOnly = true;
     }

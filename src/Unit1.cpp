@@ -9,6 +9,7 @@
 #include "platform/core/Guard.h"
 #include "platform/core/TextCodec.h"
 #include "platform/files/IniFile.h"
+#include "platform/files/Settings.h"
 #include "platform/files/TextFile.h"
 #include "platform/winapi/Cursor.h"
 #include "platform/winapi/Foreground.h"
@@ -69,8 +70,13 @@ void TForm1::FormCreate() {
     DatiTray.hIcon = QIcon(":/MAINICON");
     StrPLCopy(DatiTray.szTip, Application->Title(), sizeof DatiTray.szTip - 1);
     Shell_NotifyIconA(NIM_ADD, &DatiTray);
-    const QString settings = platform::FindSettingsFile(QCoreApplication::applicationFilePath());
-    Edit1->setText(LeggiIni(settings, "ini", "desktop"));
+    const QString settingsFile =
+        platform::FindSettingsFile(QCoreApplication::applicationFilePath());
+    const platform::Settings settings =
+        platform::ReadSettings([&settingsFile](const QString& section, const QString& key) {
+            return LeggiIni(settingsFile, section, key);
+        });
+    Edit1->setText(settings.desktop);
     // The default picture is the likely first composition: decoded while the
     // credits are read.
     DecodeAhead({Edit1->text()});
@@ -79,7 +85,8 @@ void TForm1::FormCreate() {
 
 void TForm1::DecodeAhead(const QStringList& paths) {
     if (!CheckBox4->isChecked()) return;
-    platform::PictureView::DecodeAhead(paths, CheckBox1->isChecked(), CheckBox2->isChecked(), this);
+    platform::PictureView::DecodeAhead(
+        paths, platform::pictures::FitFor(CheckBox1->isChecked(), CheckBox2->isChecked()), this);
 }
 
 void TForm1::FormDestroy() { Shell_NotifyIconA(NIM_DELETE, &DatiTray); }

@@ -6,36 +6,27 @@
 #include "platform/app/Application.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/MessageBox.h"
-
-#include <QApplication>
-#include <cstdio>
+#include "platform/app/StartUp.h"
 
 int main(int argc, char* argv[]) {
-    const QString name = QString::fromLocal8Bit(argv[0]).section('/', -1);
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const platform::CommandLine line = platform::ReadCommandLine(arguments);
+    const QString name = platform::ProgramName(argv[0]);
+    const platform::CommandLine line =
+        platform::ReadCommandLine(platform::CommandLineArguments(argc, argv));
     if (line.action != platform::CommandLine::Action::Run)
         return platform::AnswerCommandLine(line, name);
-    if (!platform::DisplayNamed()) {
-        std::fputs(qPrintable(platform::NoDisplayText(name)), stderr);
-        return 1;
-    }
-    platform::PreferX11WhereOffered();
-    platform::ExitQuietlyWithoutDisplay(name);
-    QApplication qt(argc, argv);
-    platform::DisplayReached();
+    if (!platform::DisplayNamed()) return platform::ReportNoDisplay(name);
+    const auto qt = platform::MakeQtApplication(argc, argv, name);
+    if (!qt) return 1;
 
     platform::TApplication Application;
     Application.Initialize();
     Application.SetTitle("Vellamora- Tinvarel");
     // A folder or picture given on the command line is where the galleries
     // start, as if the program had been started there.
-    const platform::StartPlace place = platform::StartPlaceFor(line.path);
-    platform::EnterFolder(place.folder);
+    const platform::StartPlace place = platform::EnterStartPlace(line.path);
     Application.CreateForm(Form1);
     if (!place.picture.isEmpty()) Form1->Edit1->setText(place.picture);
     Application.CreateForm(Form2);
-    if (place.refused) platform::ShowErrorReport(platform::RefusedPathText(line.path));
+    if (place.refused) platform::ShowErrorReport(place.refusal);
     return Application.Run();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built program's answers that need no display: --help and --version on
-# standard output with status 0, a wrong option's usage with status 2, and one
-# Italian line with status 1 when there is no display or it cannot be reached.
+# standard output with status 0, a wrong option named and the usage on
+# standard error with status 2, and one Italian line with status 1 when there
+# is no display or it cannot be reached.
 set -uo pipefail
 program=$1
 failures=0
@@ -26,6 +27,11 @@ nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 expect "--help without a display" 0 '^Uso: vellamora \[IMMAGINE \| CARTELLA\]$' '' -- "${nodisplay[@]}" "$program" --help
 expect "--version without a display" 0 '^vellamora [0-9]+\.[0-9]+\.[0-9]+$' '' -- "${nodisplay[@]}" "$program" --version
 expect "an unknown option" 2 '' '^Uso: vellamora' -- "${nodisplay[@]}" "$program" --non-esiste
+expect "the unknown option is named" 2 '' '^vellamora: opzione sconosciuta "--non-esiste"$' -- "${nodisplay[@]}" "$program" --non-esiste
+expect "the first of them, after a path" 2 '' '^vellamora: opzione sconosciuta "-q"$' -- "${nodisplay[@]}" "$program" a.jpg -q --altro
+first=$("${nodisplay[@]}" "$program" --non-esiste 2>&1 >/dev/null | head -n1)
+[[ $first == 'vellamora: opzione sconosciuta "--non-esiste"' ]] && echo "ok: the option first, then the usage" ||
+    { echo "FAIL: first line: $first"; failures=$((failures + 1)); }
 expect "two paths" 2 '' '^Uso: vellamora' -- "${nodisplay[@]}" "$program" a.jpg b.jpg
 expect "no display at all" 1 '' '^vellamora: nessuno schermo' -- "${nodisplay[@]}" "$program"
 lines=$("${nodisplay[@]}" "$program" 2>&1 >/dev/null | wc -l)

@@ -298,7 +298,7 @@ TEST_F(SaveTextTest, AFailedSaveIsReportedAndTheGalleryIsNotRefreshed) {
     WriteBytes(Path("nuovo.txt"), "scritto da un altro programma");
     SaveAs("uno", Path("manca/nota"));
     EXPECT_EQ(Errors(),
-              QStringList({QString("Cannot create file \"%1\". No such file or directory.")
+              QStringList({QString("Impossibile salvare il file \"%1\": la cartella non esiste.")
                                .arg(Path("manca/nota.txt"))}));
     EXPECT_FALSE(Form1->FileListBox1->Items().contains("nuovo.txt"));
 }
@@ -308,10 +308,9 @@ TEST_F(SaveTextTest, ASaveOverWhatIsNotARegularFileIsReportedAndTouchesNothing) 
     MakeLink(Path("tubo"), Path("nota.txt"));
     const QStringList before = FolderEntries();
     SaveAs("uno", Path("nota"));
-    EXPECT_EQ(
-        Errors(),
-        QStringList(
-            {QString("Cannot create file \"%1\". Not a regular file.").arg(Path("nota.txt"))}));
+    EXPECT_EQ(Errors(),
+              QStringList({QString("Impossibile salvare il file \"%1\": non è un file normale.")
+                               .arg(Path("nota.txt"))}));
     EXPECT_EQ(FolderEntries(), before);
     EXPECT_TRUE(QFileInfo(Path("nota.txt")).isSymLink());
     EXPECT_EQ(Form1->Memo1->text(), "uno");
@@ -323,9 +322,9 @@ TEST_F(SaveTextTest, ASaveCutShortLeavesTheOldFileWhole) {
         SaveAs(QString(1000, 'n'), Path("b"));
     }
     EXPECT_EQ(ReadBytes(Path("b.txt")), "uno\ndue");
-    EXPECT_EQ(
-        Errors(),
-        QStringList({QString("Cannot create file \"%1\". File too large.").arg(Path("b.txt"))}));
+    EXPECT_EQ(Errors(),
+              QStringList({QString("Impossibile salvare il file \"%1\": il file è troppo grande.")
+                               .arg(Path("b.txt"))}));
     SaveAs("uno", Path("b"));  // and the next save, with room, goes through
     EXPECT_EQ(ReadBytes(Path("b.txt")), "uno");
 }

@@ -76,7 +76,7 @@ TEST_F(StartUp, ControlsSitWhereDesignedInTabOrder) {
 // The logo is one of the program's compiled-in pictures, drawn at its own
 // size where it was designed.
 TEST_F(StartUp, TheLogoIsDrawnAtItsOwnSize) {
-    const platform::Picture& logo = Form1->Image1->GetPicture();
+    const platform::pictures::Decoded& logo = Form1->Image1->GetPicture();
     ASSERT_FALSE(logo.isNull());
     EXPECT_EQ(logo.size, QSize(50, 25));
     const QImage drawn = Form1->Image1->grab().toImage();

@@ -4,6 +4,7 @@
 #include "../integration/AppFixture.h"
 
 #include "platform/files/IniFile.h"
+#include "platform/files/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,4 +61,14 @@ TEST_F(SettingsFileTest, WithoutOneBesideTheUsersConfigurationIsRead) {
     Start();
     EXPECT_EQ(Form1->Edit1->text(), "/home/anna/mare.jpg");
     qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST_F(SettingsFileTest, PastTheBoundTheFileCountsAsMissing) {
+    const QByteArray key = "[ini]\r\ndesktop=/home/anna/mare.jpg\r\n";
+    const QByteArray comments = "; " + QByteArray(platform::kMaxIniFileBytes, 'x');
+    StartWith(key + comments.left(platform::kMaxIniFileBytes + 1 - key.size()));
+    EXPECT_EQ(Form1->Edit1->text(), "") << "one byte past the bound";
+    app_.reset();
+    StartWith(key + comments.left(platform::kMaxIniFileBytes - key.size()));
+    EXPECT_EQ(Form1->Edit1->text(), "/home/anna/mare.jpg") << "at the bound";
 }

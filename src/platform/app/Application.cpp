@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "ButtonKeys.h"
 #include "MessageBox.h"
 #include "Translations.h"
 #include "platform/core/Error.h"
@@ -37,6 +38,7 @@ void TApplication::Initialize() {
     UseItalianDialogs();
     // The program writes no file of its own, not even the dialogs' state.
     KeepNoDialogState();
+    PressButtonsWithEnter();
 }
 
 void TApplication::SetTitle(const QString& title) { title_ = title; }

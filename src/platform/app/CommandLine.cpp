@@ -1,13 +1,11 @@
 #include "CommandLine.h"
 
+#include "platform/pictures/PictureFormats.h"
 #include "platform/pictures/PictureLoader.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtGlobal>
 #include <cstdio>
-#include <cstdlib>
-#include <utility>
 
 namespace platform {
 
@@ -41,31 +39,51 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "-h" || argument == "--help") {
-            return {CommandLine::Action::Help, {}};
+            return {CommandLine::Action::Help, {}, {}};
         } else if (argument == "-v" || argument == "--version") {
-            return {CommandLine::Action::Version, {}};
+            return {CommandLine::Action::Version, {}, {}};
         } else if (kQtOptionsWithValue.contains(OneDash(argument).section('=', 0, 0))) {
             if (!argument.contains('=')) ++i;
         } else if (!kQtOptions.contains(OneDash(argument))) {
-            return {CommandLine::Action::Usage, {}};
+            return {CommandLine::Action::Usage, {}, argument};
         }
     }
-    if (paths.size() > 1) return {CommandLine::Action::Usage, {}};
+    if (paths.size() > 1) return {CommandLine::Action::Usage, {}, {}};
     if (!paths.isEmpty()) line.path = paths.constFirst();
     return line;
 }
+
+QStringList CommandLineArguments(int argc, const char* const* argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+QString ProgramName(const char* argv0) { return QString::fromLocal8Bit(argv0).section('/', -1); }
+
+namespace {
+
+StartPlace Refused(const QString& refusal) { return {{}, {}, true, refusal}; }
+
+// The galleries list the folder and the program starts in it.
+bool CanListAndEnter(const QFileInfo& folder) {
+    return folder.isReadable() && folder.isExecutable();
+}
+
+}  // namespace
 
 StartPlace StartPlaceFor(const QString& path) {
     StartPlace place;
     if (path.isEmpty()) return place;
     const QFileInfo info(path);
     if (info.isDir()) {
+        if (!CanListAndEnter(info)) return Refused(UnreadableFolderText(path));
         place.folder = info.absoluteFilePath();
     } else if (info.isFile() && IsPictureFileName(path)) {
         place.folder = info.absolutePath();
         place.picture = info.absoluteFilePath();
     } else {
-        place.refused = true;
+        return Refused(RefusedPathText(path));
     }
     return place;
 }
@@ -76,7 +94,7 @@ QString HelpText(const QString& programName) {
            "Compone una schermata: una finestra massimizzata con un'immagine di sfondo,\n"
            "o un colore, e un testo scritto sopra, preparata nella finestra Designer.\n"
            "\n"
-           "  IMMAGINE       un'immagine (bmp, jpg, jpeg, png, ico, emf, wmf) come sfondo;\n"
+           "  IMMAGINE       un'immagine (" VELLAMORA_PICTURE_EXTENSION_TEXT ") come sfondo;\n"
            "                 le gallerie elencano la sua cartella\n"
            "  CARTELLA       la cartella di cui le gallerie elencano testi e immagini\n"
            "                 (senza argomenti: la cartella in cui il programma parte)\n"
@@ -95,26 +113,18 @@ QString UsageText(const QString& programName) {
     return QString("Uso: %1 [IMMAGINE | CARTELLA]\n").arg(programName);
 }
 
-QString NoDisplayText(const QString& programName) {
-    return QString("%1: nessuno schermo su cui mostrare le finestre (né DISPLAY né "
-                   "WAYLAND_DISPLAY sono impostate)\n")
-        .arg(programName);
-}
-
 QString RefusedPathText(const QString& path) {
     return QString("Impossibile aprire \"%1\": non è né una cartella né un'immagine")
         .arg(QDir::toNativeSeparators(path));
 }
 
-bool DisplayNamed() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+QString UnreadableFolderText(const QString& path) {
+    return QString("Impossibile aprire la cartella \"%1\": non si può leggere")
+        .arg(QDir::toNativeSeparators(path));
 }
 
-void PreferX11WhereOffered() {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+QString WrongOptionText(const QString& programName, const QString& option) {
+    return QString("%1: opzione sconosciuta \"%2\"\n").arg(programName, option);
 }
 
 int AnswerCommandLine(const CommandLine& line, const QString& programName) {
@@ -122,52 +132,13 @@ int AnswerCommandLine(const CommandLine& line, const QString& programName) {
     case CommandLine::Action::Help: std::fputs(qPrintable(HelpText(programName)), stdout); return 0;
     case CommandLine::Action::Version: std::fputs(qPrintable(VersionText()), stdout); return 0;
     case CommandLine::Action::Usage:
+        if (!line.wrongOption.isEmpty())
+            std::fputs(qPrintable(WrongOptionText(programName, line.wrongOption)), stderr);
         std::fputs(qPrintable(UsageText(programName)), stderr);
         return 2;
     case CommandLine::Action::Run: break;
     }
     return 0;
 }
-
-namespace {
-
-QString& NameForNoDisplay() {
-    static QString name;
-    return name;
-}
-
-// Qt's messages while it connects, said only if it does connect.
-QStringList& HeldMessages() {
-    static QStringList held;
-    return held;
-}
-
-// Qt reports a display it cannot reach as a fatal message, then aborts.
-void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtFatalMsg) {
-        HeldMessages() << message;
-        return;
-    }
-    std::fputs(qPrintable(NameForNoDisplay() + ": impossibile raggiungere lo schermo (" +
-                          qEnvironmentVariable("DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY")) +
-                          ")\n"),
-               stderr);
-    std::_Exit(1);
-}
-
-}  // namespace
-
-void ExitQuietlyWithoutDisplay(const QString& programName) {
-    NameForNoDisplay() = programName;
-    qInstallMessageHandler(NoDisplayHandler);
-}
-
-void DisplayReached() {
-    qInstallMessageHandler(nullptr);
-    for (const QString& message : std::exchange(HeldMessages(), {}))
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-bool EnterFolder(const QString& folder) { return folder.isEmpty() || QDir::setCurrent(folder); }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line: vellamora [PICTURE | FOLDER], --help and
-// --version, and what to say when there is no display to show windows on.
+// --version, what the path given on it stands for, and what it prints.
 
 #include <QString>
 #include <QStringList>
@@ -10,8 +10,14 @@ namespace platform {
 struct CommandLine {
     enum class Action { Run, Help, Version, Usage };
     Action action = Action::Run;
-    QString path;  // the one argument given, as given (empty: none)
+    QString path;         // the one argument given, as given (empty: none)
+    QString wrongOption;  // with Usage: the option not understood (empty: none)
 };
+
+// The arguments after the program's name, as the system passed them.
+QStringList CommandLineArguments(int argc, const char* const* argv);
+// The name the program was started by, without its folder.
+QString ProgramName(const char* argv0);
 
 // Reads the arguments after the program's name. Qt's own options (-platform
 // NAME, -display NAME, -style NAME, -reverse...) are left to Qt.
@@ -21,35 +27,24 @@ CommandLine ReadCommandLine(const QStringList& arguments);
 struct StartPlace {
     QString folder;        // the galleries' folder (empty: the working folder)
     QString picture;       // the background picture in place of the settings file's
-    bool refused = false;  // the path was neither a folder nor a picture
+    bool refused = false;  // the path was not taken: the program starts as without it
+    QString refusal;       // why, in the one line the user is shown
 };
+// A folder that cannot be listed and entered is refused, as is anything
+// that is neither a folder nor a picture of the table.
 StartPlace StartPlaceFor(const QString& path);
 
 // The texts the program prints: the help and the version on standard output,
-// the usage after a wrong option and the missing display on standard error.
+// the usage after a wrong option on standard error; the lines that say why
+// a path was refused.
 QString HelpText(const QString& programName);
 QString VersionText();
 QString UsageText(const QString& programName);
-QString NoDisplayText(const QString& programName);
+QString WrongOptionText(const QString& programName, const QString& option);
 QString RefusedPathText(const QString& path);
+QString UnreadableFolderText(const QString& path);
 
 // Prints what --help, --version or a wrong option ask for; the exit status.
 int AnswerCommandLine(const CommandLine& line, const QString& programName);
-
-// Whether the environment names a display, or a platform for Qt to use.
-bool DisplayNamed();
-// On a Wayland desktop that offers X11 too (XWayland), the windows go through
-// X11, where their places and the front window are the program's to set;
-// QT_QPA_PLATFORM, when set, chooses instead.
-void PreferX11WhereOffered();
-// A display that is named but cannot be reached ends the program with the
-// missing display's line and status 1, instead of Qt's abort. Until the
-// application object exists.
-void ExitQuietlyWithoutDisplay(const QString& programName);
-void DisplayReached();
-
-// Makes the folder the working folder, as if the program had started there
-// (the galleries list it); false when it cannot be entered.
-bool EnterFolder(const QString& folder);
 
 }  // namespace platform

@@ -30,11 +30,13 @@ void Memo::setText(const QString& text) {
 
 void Memo::keyPressEvent(QKeyEvent* event) {
     // Shift+Enter would insert a line separator (U+2028), which is no line
-    // break in the program's texts: every typed Enter starts a new line.
+    // break in the program's texts, and Ctrl+Enter nothing at all: every
+    // typed Enter starts a new line.
+    constexpr Qt::KeyboardModifiers kDropped = Qt::ShiftModifier | Qt::ControlModifier;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & Qt::ShiftModifier)) {
-        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+    if (enter && (event->modifiers() & kDropped)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~kDropped, event->text(),
+                        event->isAutoRepeat(), ushort(event->count()));
         QPlainTextEdit::keyPressEvent(&plain);
         event->setAccepted(plain.isAccepted());
         return;

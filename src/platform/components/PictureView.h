@@ -1,90 +1,72 @@
 #pragma once
-// The picture view: draws its picture into the rectangle that the placement
-// rule gives for its current size, from a copy of the part that shows,
-// scaled once per size. A picture loaded from a file is decoded when the
-// view knows how it will be placed (its flags are set after the load): from
-// the event loop right after the load, in the background while the window
-// is being shown, or at the first paint or GetPicture(), which wait for that
-// decode; for the largest size the view can take on its screen, and only for
-// the part of it that can show.
+// The desk screen's picture view: draws its picture into the rectangle that
+// the placement rule gives for its current size. A picture loaded from a
+// file is decoded when the view knows how it will be placed (its flags are
+// set after the load): from the event loop right after the load, in the
+// background while the window is being shown, or at the first paint or
+// GetPicture(), which wait for that decode; for the largest size the view
+// can take on its screen, and only for the part of it that can show.
+
+#include "PictureWidget.h"
 
 #include "platform/pictures/PictureLoader.h"
+#include "platform/pictures/PicturePlacement.h"
 
-#include <QWidget>
+#include <QStringList>
 
 #include <optional>
 
 namespace platform {
 
-class PictureView : public QWidget {
+class PictureView : public PictureWidget {
     Q_OBJECT
     Q_PROPERTY(bool stretch READ stretch WRITE setStretch)
     Q_PROPERTY(bool proportional READ proportional WRITE setProportional)
-    Q_PROPERTY(QString pictureFile READ pictureFile WRITE setPictureFile)
 
 public:
     explicit PictureView(QWidget* parent = nullptr);
 
-    void SetPicture(const Picture& picture);
+    void SetPicture(const pictures::Decoded& picture);
     // The picture, decoded first if the view has not decoded it yet.
-    const Picture& GetPicture();
+    const pictures::Decoded& GetPicture();
     // Reads the picture's size (or, where its format cannot tell the size
     // without decoding, decodes it); throws platform::Error when the file is
     // not a picture. Its pixels are decoded once the placement is known.
     void LoadFromFile(const QString& path);
 
     // Decodes the pictures in the background for a desk screen maximised on
-    // the screen of `beside`, with these flags, so that composing one of
+    // the screen of `beside`, fitted as `fit`, so that composing one of
     // them next shows at once. Started from the event loop, after the decode
     // that a load just before has queued.
-    static void DecodeAhead(const QStringList& paths, bool stretch, bool proportional,
-                            const QWidget* beside);
-    QString pictureFile() const { return pictureFile_; }
-    // Set from a window's description: a picture that cannot be loaded
-    // leaves the view empty instead of ending the window's construction.
-    void setPictureFile(const QString& path);
+    static void DecodeAhead(const QStringList& paths, pictures::Fit fit, const QWidget* beside);
 
-    bool stretch() const { return stretch_; }
+    // The two flags of a window's description and of the designer, which
+    // make the fit together.
+    bool stretch() const { return pictures::Stretches(fit_); }
     void setStretch(bool on);
-    bool proportional() const { return proportional_; }
+    bool proportional() const { return pictures::KeepsProportions(fit_); }
     void setProportional(bool on);
+    pictures::Fit fit() const { return fit_; }
+    void setFit(pictures::Fit fit);
 
-    // The rectangle the picture occupies at the view's current size.
-    QRect TargetRect() const;
-
-signals:
-    void clicked();
+    QRect TargetRect() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void BeforePaint() override { Prepare(); }
 
 private:
-    // The part `part` (device pixels) of the picture shown at deviceSize.
-    const QImage& ScaledFor(const QSize& deviceSize, const QRect& part);
     // Decodes the picture's file for what the view now needs, unless what it
     // holds (or what it asked for last time) covers that already.
     void Prepare();
     // Starts the decode Prepare will need, in the background where it can.
     void StartDecode();
     pictures::DecodeRequest RequestFor(const QSize& client) const;
-    void ShowVersionFor(const QSize& deviceSize);
+    ViewRequest RequestForNow() const;
 
-    Picture picture_;
     QString source_;  // the file the picture came from, to decode it again larger
-    pictures::DecodeRequest decodedFor_;               // resolved, for the picture held
-    std::optional<pictures::DecodeRequest> askedFor_;  // resolved, the last decode asked for
-    bool stretch_ = false;
-    bool proportional_ = false;
-    QImage scaled_;     // the part that shows, ready to blit
-    QSize scaledFor_;   // the device size scaled_ was made for
-    QRect scaledPart_;  // and the part of it
-    QString pictureFile_;
-    // A picture set from a window's description, and its own pixels, while
-    // it shows: sharper versions of it may lie beside it.
-    QString versionsOf_;
-    QImage ownPixels_;
-    int versionScale_ = 1;  // the version whose pixels picture_ holds
+    std::optional<pictures::DecodeTarget> decodedFor_;  // the picture held, when decoded
+    std::optional<pictures::DecodeTarget> askedFor_;    // the last decode asked for
+    pictures::Fit fit_ = pictures::Fit::OwnSize;
 };
 
 }  // namespace platform

@@ -1,10 +1,9 @@
 #include "IniFile.h"
 
+#include "BoundedRead.h"
 #include "platform/core/TextCodec.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <algorithm>
 
 namespace platform {
 
@@ -54,31 +53,17 @@ QString FindIniValue(const QString& text, const QString& section, const QString&
 
 namespace {
 
-// Feeds the file to the lookup one line at a time, so memory stays bounded
-// whatever the file holds. A line longer than kMaxIniLineBytes is cut there:
-// no key and no value that matters is that long.
-QString LookUpInFile(QFile& file, IniLookup& lookup) {
-    QByteArray line;
-    char chunk[65536];
-    bool first = true;
-    auto endLine = [&] {
-        if (first && line.startsWith("\xEF\xBB\xBF")) line.remove(0, 3);
-        first = false;
-        const bool found = lookup.Feed(DecodeSystemText(line));
-        line.clear();
-        return found;
-    };
-    for (qint64 got; (got = file.read(chunk, sizeof chunk)) > 0;) {
-        for (qint64 i = 0; i < got; ++i) {
-            const char c = chunk[i];
-            if (c == '\n' || c == '\r') {
-                if (endLine()) return lookup.Value();
-            } else if (line.size() < kMaxIniLineBytes) {
-                line += c;
-            }
-        }
+// Feeds the file's lines to the lookup in order. A line longer than
+// kMaxIniLineBytes is cut there: no key and no value that matters is that long.
+QString LookUpInFile(const QByteArray& bytes, IniLookup& lookup) {
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (start <= bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        const QByteArray line = bytes.mid(start, std::min(end - start, kMaxIniLineBytes));
+        if (lookup.Feed(DecodeSystemText(line))) break;
+        start = end + 1;
     }
-    endLine();
     return lookup.Value();
 }
 
@@ -86,42 +71,11 @@ QString LookUpInFile(QFile& file, IniLookup& lookup) {
 
 QString IniFile::ReadString(const QString& section, const QString& key,
                             const QString& defaultValue) const {
-    QFile file(fileName_);
-    if (!QFileInfo(fileName_).isFile() || !file.open(QIODevice::ReadOnly))
-        return FitBuffer(defaultValue);
+    const std::optional<QByteArray> bytes = ReadWithin(fileName_, kMaxIniFileBytes, kIniFileTime);
+    if (!bytes) return FitBuffer(defaultValue);
     IniLookup lookup(section, key);
-    const QString value = LookUpInFile(file, lookup);
+    const QString value = LookUpInFile(*bytes, lookup);
     return value.isNull() ? FitBuffer(defaultValue) : value;
-}
-
-QString SettingsFileName(const QString& executablePath) {
-    const int slash = executablePath.lastIndexOf('/');
-    const int dot = executablePath.lastIndexOf('.');
-    const QString stem = dot > slash ? executablePath.left(dot) : executablePath;
-    return stem + ".ini";
-}
-
-QStringList SettingsFilePlaces(const QString& executablePath) {
-    const QString name = "/vellamora/vellamora.ini";
-    QStringList places{SettingsFileName(executablePath)};
-    const QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // Relative folders in these variables are to be ignored.
-    if (QDir::isAbsolutePath(home))
-        places << QDir::cleanPath(home) + name;
-    else
-        places << QDir::homePath() + "/.config" + name;
-    QStringList dirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(':', Qt::SkipEmptyParts);
-    dirs.removeIf([](const QString& dir) { return !QDir::isAbsolutePath(dir); });
-    if (dirs.isEmpty()) dirs << "/etc/xdg";
-    for (const QString& dir : dirs) places << QDir::cleanPath(dir) + name;
-    return places;
-}
-
-QString FindSettingsFile(const QString& executablePath) {
-    const QStringList places = SettingsFilePlaces(executablePath);
-    for (const QString& place : places)
-        if (QFileInfo(place).isFile()) return place;
-    return places.constFirst();
 }
 
 }  // namespace platform

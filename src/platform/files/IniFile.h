@@ -2,12 +2,14 @@
 // The settings-file reader, with the semantics of the Windows private-profile
 // service: section and key matched without regard to case, the value trimmed
 // (and unquoted), a 2048-character buffer, and the default for whatever is
-// missing. The file is read line by line, never whole: its size costs time,
-// not memory.
+// missing. A settings file is a few short lines: the file is read whole
+// when it is no larger than kMaxIniFileBytes and read within kIniFileTime
+// (on a thread of its own, so a folder that hangs cannot hold the caller);
+// past either bound it counts as missing.
 
 #include <QString>
-#include <QStringList>
 #include <QStringView>
+#include <chrono>
 
 namespace platform {
 
@@ -22,6 +24,13 @@ private:
 };
 
 constexpr int kProfileBufferSize = 2048;
+
+// The largest settings file: room for dozens of keys at the buffer's full
+// length, and read in well under a millisecond from a local disk.
+constexpr qsizetype kMaxIniFileBytes = qsizetype{64} * 1024;
+// How long reading it may take: far beyond any disk or working share, and
+// short enough that a share that hangs delays the start by only this much.
+constexpr std::chrono::milliseconds kIniFileTime{1000};
 
 // The longest line the reader keeps: a key and a value cut to the buffer
 // fit with room to spare, even in four-byte characters.
@@ -46,17 +55,5 @@ private:
 
 // Looks the key up in the text of an ini file; a null string when missing.
 QString FindIniValue(const QString& text, const QString& section, const QString& key);
-
-// The settings file's name: the executable's full path with its extension
-// replaced by ".ini" (added when it has none).
-QString SettingsFileName(const QString& executablePath);
-
-// Where the settings file may be, in the order it is looked for: beside the
-// executable, then vellamora/vellamora.ini in $XDG_CONFIG_HOME (default
-// ~/.config) and in each folder of $XDG_CONFIG_DIRS (default /etc/xdg).
-QStringList SettingsFilePlaces(const QString& executablePath);
-// The first of those places that holds a file; the one beside the executable
-// when none does.
-QString FindSettingsFile(const QString& executablePath);
 
 }  // namespace platform

@@ -34,14 +34,52 @@ private:
     int fd_;
 };
 
-QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// The reasons after the file's name, in the words of the program's messages.
+const struct {
+    int error;
+    const char* reason;
+} kReasons[] = {
+    {EACCES, "accesso negato"},
+    {EPERM, "operazione non permessa"},
+    {EISDIR, "è una cartella"},
+    {ENOTDIR, "una parte del percorso non è una cartella"},
+    {ENOSPC, "il disco è pieno"},
+    {EDQUOT, "lo spazio concesso all'utente sul disco è esaurito"},
+    {EROFS, "il disco è in sola lettura"},
+    {EEXIST, "il file esiste già"},
+    {EIO, "errore di lettura o scrittura sul disco"},
+    {EFBIG, "il file è troppo grande"},
+    {ENAMETOOLONG, "il nome è troppo lungo"},
+    {ELOOP, "troppi collegamenti simbolici nel percorso"},
+    {EMFILE, "troppi file aperti"},
+    {ENFILE, "troppi file aperti nel sistema"},
+    {ENXIO, "dispositivo o indirizzo inesistente"},
+    {ENODEV, "dispositivo inesistente"},
+    {ETXTBSY, "il file è in uso"},
+    {EBUSY, "il file è occupato"},
+    {ENOMEM, "memoria insufficiente"},
+    {ESTALE, "il file sulla cartella di rete non è più valido"},
+    {EINTR, "operazione interrotta"},
+};
 
-[[noreturn]] void FailOpen(const QString& path, int error) {
-    throw Error(QString("Cannot open file \"%1\". %2").arg(path, Reason(error)));
+// What fifos, sockets and devices are, which no error number says.
+const char* const kNotRegular = "non è un file normale";
+
+QString FailureText(FileAction action, const QString& path, const QString& reason) {
+    const QString verb = action == FileAction::Open ? QString("aprire") : QString("salvare");
+    return QString("Impossibile %1 il file \"%2\": %3").arg(verb, path, reason);
 }
 
-[[noreturn]] void FailCreate(const QString& path, int error) {
-    throw Error(QString("Cannot create file \"%1\". %2").arg(path, Reason(error)));
+[[noreturn]] void FailOpen(const QString& path, int error) {
+    throw Error(FailureText(FileAction::Open, path, FailureReason(FileAction::Open, error)));
+}
+
+[[noreturn]] void FailSave(const QString& path, int error) {
+    throw Error(FailureText(FileAction::Save, path, FailureReason(FileAction::Save, error)));
+}
+
+[[noreturn]] void FailNotRegular(FileAction action, const QString& path) {
+    throw Error(FailureText(action, path, kNotRegular));
 }
 
 // Reads to the end, failing as soon as the file holds more than the bound:
@@ -158,13 +196,23 @@ QByteArray ResolvedTarget(const QByteArray& path) {
 // What rename() would not refuse but the user expects to fail: replacing a
 // folder, a device, a fifo or a socket with a regular file.
 void CheckReplaceable(const QString& path, const QByteArray& target, const struct stat& existing) {
-    if (S_ISDIR(existing.st_mode)) FailCreate(path, EISDIR);
-    if (!S_ISREG(existing.st_mode))
-        throw Error(QString("Cannot create file \"%1\". Not a regular file").arg(path));
-    if (::access(target.constData(), W_OK) != 0) FailCreate(path, errno);
+    if (S_ISDIR(existing.st_mode)) FailSave(path, EISDIR);
+    if (!S_ISREG(existing.st_mode)) FailNotRegular(FileAction::Save, path);
+    if (::access(target.constData(), W_OK) != 0) FailSave(path, errno);
 }
 
 }  // namespace
+
+QString FailureReason(FileAction action, int error) {
+    // A name that does not exist: the file itself when opening, its folder
+    // when saving, which makes the file anew.
+    if (error == ENOENT)
+        return action == FileAction::Open ? "non esiste" : "la cartella non esiste";
+    for (const auto& known : kReasons)
+        if (known.error == error) return QString::fromUtf8(known.reason);
+    const char* symbol = ::strerrorname_np(error);
+    return QString("errore del sistema %1").arg(symbol ? QString(symbol) : QString::number(error));
+}
 
 QString NormaliseLineBreaks(const QString& text) {
     QString result;
@@ -188,8 +236,7 @@ QString LoadTextFile(const QString& path) {
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0) FailOpen(path, errno);
     if (S_ISDIR(info.st_mode)) FailOpen(path, EISDIR);
-    if (!S_ISREG(info.st_mode))
-        throw Error(QString("Cannot open file \"%1\". Not a regular file").arg(path));
+    if (!S_ISREG(info.st_mode)) FailNotRegular(FileAction::Open, path);
     if (info.st_size > kMaxTextFileBytes) FailOpen(path, EFBIG);
     return NormaliseLineBreaks(DecodeSystemText(ReadBounded(file.Get(), path, info.st_size)));
 }
@@ -208,10 +255,10 @@ void SaveTextFile(const QString& path, const QString& text) {
     if (replaces) CheckReplaceable(path, target, existing);
 
     NewFile file(FolderOf(target), replaces ? &existing : nullptr);
-    if (file.Get() < 0) FailCreate(path, errno);
+    if (file.Get() < 0) FailSave(path, errno);
     const bool stored = WriteAll(file.Get(), EncodeSystemText(text)) &&
                         ::fdatasync(file.Get()) == 0 && file.Replace(target);
-    if (!stored) FailCreate(path, errno);
+    if (!stored) FailSave(path, errno);
 }
 
 }  // namespace platform

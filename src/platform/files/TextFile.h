@@ -17,17 +17,29 @@ QString NormaliseLineBreaks(const QString& text);
 // is refused before it is read.
 constexpr qint64 kMaxTextFileBytes = qint64{256} * 1024;
 
+enum class FileAction { Open, Save };
+
+// Why opening or saving a file failed, in Italian, from the system's error
+// number: "la cartella non esiste", "il disco è pieno". The system words its
+// reasons in the desktop's language, or in English where its translations
+// are missing, and the program speaks Italian in every locale: the common
+// ones are worded here, any other is named by its symbol ("errore del
+// sistema EXDEV").
+QString FailureReason(FileAction action, int error);
+
 // The whole file, decoded (UTF-8, or Windows-1252 when not valid UTF-8), with
 // its line breaks normalised. Anything but a regular file fails at once rather
 // than blocking, as a fifo would, and so does a file over the bound. The name
-// is encoded with EncodeFileName. Throws platform::Error.
+// is encoded with EncodeFileName. Throws platform::Error, worded
+// "Impossibile aprire il file \"NAME\": REASON".
 QString LoadTextFile(const QString& path);
 
 // Stores the text unchanged, in UTF-8. The bytes go to a new file beside the
 // target, which then replaces it: a failed save (a full disk, a file-size
 // limit) leaves an existing file whole. A target that exists and is not a
 // regular file (folder, device, fifo, socket, also behind a link) is left
-// untouched. Throws platform::Error with the system's reason.
+// untouched. Throws platform::Error, worded
+// "Impossibile salvare il file \"NAME\": REASON".
 void SaveTextFile(const QString& path, const QString& text);
 
 }  // namespace platform

@@ -1,11 +1,7 @@
 #include "PictureLoader.h"
 
 #include "platform/core/Error.h"
-#include "platform/pictures/decoders/BmpDecoder.h"
-#include "platform/pictures/decoders/IcoDecoder.h"
-#include "platform/pictures/decoders/JpegDecoder.h"
-#include "platform/pictures/decoders/MetafileDecoder.h"
-#include "platform/pictures/decoders/PngDecoder.h"
+#include "platform/pictures/PictureFormats.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,31 +21,29 @@ namespace {
 
 using Decoder = pictures::Decoded (*)(const QString&, const pictures::DecodeRequest&);
 
-Decoder DecoderFor(const QString& extension) {
+// The row of the formats' table for the extension (any case); null when
+// there is none.
+const pictures::PictureFormat* FormatFor(const QString& extension) {
     const QString e = extension.toLower();
-    if (e == "bmp") return pictures::DecodeBmp;
-    if (e == "jpg" || e == "jpeg") return pictures::DecodeJpeg;
-    if (e == "png") return pictures::DecodePng;
-    if (e == "ico") return pictures::DecodeIco;
-    if (e == "emf") return pictures::DecodeEmf;
-    if (e == "wmf") return pictures::DecodeWmf;
+    for (const pictures::PictureFormat& format : pictures::kPictureFormats)
+        if (e == QLatin1String(format.extension)) return &format;
     return nullptr;
 }
 
 // The decoder for the file name's extension; throws when there is none.
 Decoder DecoderOf(const QString& path) {
-    const Decoder decode = DecoderFor(PictureExtension(path));
-    if (!decode)
+    const pictures::PictureFormat* format = FormatFor(PictureExtension(path));
+    if (!format)
         throw Error(QString("Unknown picture file extension (.%1)").arg(PictureExtension(path)));
-    return decode;
+    return format->decode;
 }
 
 // The photographs' decoders run on any thread (each decode has its own
 // state); the metafile helper's launcher and the icon reader stay on the
 // interface thread.
 bool DecodesAhead(const QString& path) {
-    const QString e = PictureExtension(path).toLower();
-    return e == "jpg" || e == "jpeg" || e == "png" || e == "bmp";
+    const pictures::PictureFormat* format = FormatFor(PictureExtension(path));
+    return format && format->decodedAhead;
 }
 
 FileStamp StampOf(const QFileInfo& info) {
@@ -59,14 +53,14 @@ FileStamp StampOf(const QFileInfo& info) {
 // A picture kept for a later load of the same file.
 struct Kept {
     FileStamp stamp;
-    pictures::DecodeRequest decodedFor;  // resolved
-    Picture picture;
+    pictures::DecodeTarget decodedFor;
+    pictures::Decoded picture;
 };
 
 // What the pictures kept beside the newest may hold together.
 constexpr qint64 kMaxKeptBytes = pictures::kMaxDecodedBytes / 2;
 
-qint64 BytesOf(const Picture& p) { return p.image.sizeInBytes(); }
+qint64 BytesOf(const pictures::Decoded& p) { return p.image.sizeInBytes(); }
 
 // The pictures kept, the latest first, and the files being decoded ahead.
 // Shared with the decoding thread, so everything is under the mutex. Never
@@ -136,12 +130,10 @@ QString PictureExtension(const QString& path) {
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-bool IsPictureFileName(const QString& path) {
-    return DecoderFor(PictureExtension(path)) != nullptr;
-}
+bool IsPictureFileName(const QString& path) { return FormatFor(PictureExtension(path)) != nullptr; }
 
-bool CanReuse(const FileStamp& decoded, const pictures::DecodeRequest& decodedFor,
-              const FileStamp& now, const pictures::DecodeRequest& wanted) {
+bool CanReuse(const FileStamp& decoded, const pictures::DecodeTarget& decodedFor,
+              const FileStamp& now, const pictures::DecodeTarget& wanted) {
     return decoded.size >= 0 && decoded == now && pictures::Covers(decodedFor, wanted);
 }
 
@@ -160,14 +152,13 @@ void WaitForDecodesAhead() {
     TheStore().pool.waitForDone();
 }
 
-Picture LoadPicture(const QString& path, const QSize& maxDisplay) {
+pictures::Decoded LoadPicture(const QString& path, const QSize& maxDisplay) {
     pictures::DecodeRequest request;
     request.maxDisplay = maxDisplay;
-    return LoadPicture(path, request, request);
+    return LoadPicture(path, ViewRequest{request, request}).picture;
 }
 
-Picture LoadPicture(const QString& path, const pictures::DecodeRequest& need,
-                    const pictures::DecodeRequest& ample, pictures::DecodeRequest* decodedFor) {
+LoadedPicture LoadPicture(const QString& path, const ViewRequest& request) {
     const Decoder decode = DecoderOf(path);
     const QFileInfo info(path);
     if (!info.isFile()) throw Error(QString("Cannot open file \"%1\"").arg(path));
@@ -177,23 +168,20 @@ Picture LoadPicture(const QString& path, const pictures::DecodeRequest& need,
     {
         QMutexLocker lock(&store.mutex);
         store.WaitWhileDecodingAhead(stamp.path, lock);
-        if (const Kept* k = store.Find(stamp, need)) {
-            if (decodedFor) *decodedFor = k->decodedFor;
-            return k->picture;
-        }
-        // Its size is known already: the decode that covers the need follows.
-        if (need.sizeOnly)
-            if (const Kept* k = store.AnyOf(stamp)) return Picture{QImage(), k->picture.size, {}};
+        if (const Kept* k = store.Find(stamp, request.shows)) return {k->picture, k->decodedFor};
+        // Its size is known already: the decode that covers what shows follows.
+        if (request.shows.sizeOnly)
+            if (const Kept* k = store.AnyOf(stamp))
+                return {pictures::Decoded{QImage(), k->picture.size, {}}, std::nullopt};
     }
-    pictures::DecodeRequest request = ample;
-    request.sizeOnly = need.sizeOnly;
-    Picture picture = decode(path, request);
-    if (picture.isNull()) return picture;  // its size alone
-    const pictures::DecodeRequest resolved = pictures::Resolve(ample, picture.size);
-    if (decodedFor) *decodedFor = resolved;
+    pictures::DecodeRequest largest = request.largest;
+    largest.sizeOnly = request.shows.sizeOnly;
+    pictures::Decoded picture = decode(path, largest);
+    if (picture.isNull()) return {picture, std::nullopt};  // its size alone
+    const pictures::DecodeTarget decodedFor = pictures::Resolve(request.largest, picture.size);
     QMutexLocker lock(&store.mutex);
-    store.Keep({stamp, resolved, picture});
-    return picture;
+    store.Keep({stamp, decodedFor, picture});
+    return {picture, decodedFor};
 }
 
 namespace {
@@ -217,7 +205,7 @@ bool StartDecode(const QString& path, const pictures::DecodeRequest& request, in
         [&store, decode, path, stamp, request] {
             std::optional<Kept> done;
             try {
-                Picture picture = decode(path, request);
+                pictures::Decoded picture = decode(path, request);
                 if (!picture.isNull())
                     done = {stamp, pictures::Resolve(request, picture.size), std::move(picture)};
             } catch (...) {
@@ -242,7 +230,7 @@ bool DecodeInBackground(const QString& path, const pictures::DecodeRequest& requ
     return StartDecode(path, request, 1);
 }
 
-Picture DecodePicture(const QString& path, const pictures::DecodeRequest& request) {
+pictures::Decoded DecodePicture(const QString& path, const pictures::DecodeRequest& request) {
     return DecoderOf(path)(path, request);
 }
 

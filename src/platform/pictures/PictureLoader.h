@@ -7,39 +7,47 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+#include <optional>
 
-// The pixels (smaller than size when decoded scaled down) and the picture's
-// own size, as placement sees it.
-using Picture = pictures::Decoded;
+namespace platform {
 
 // The text after the last "." of the file name, without the dot.
 QString PictureExtension(const QString& path);
 // Whether the file name's extension is one a decoder is chosen for.
 bool IsPictureFileName(const QString& path);
 
-// Loads the picture; maxDisplay is the largest size, in device pixels, at
-// which it can be shown (empty: its own size). Throws platform::Error.
-// A picture kept from before of the same unchanged file (same path, size and
-// modification time) is reused when it covers maxDisplay.
-Picture LoadPicture(const QString& path, const QSize& maxDisplay = QSize());
+// Loads the whole picture, no larger than maxDisplay in device pixels
+// (empty: at its own size). Throws platform::Error. A picture kept from
+// before of the same unchanged file (same path, size and modification time)
+// is reused when it covers maxDisplay.
+pictures::Decoded LoadPicture(const QString& path, const QSize& maxDisplay = QSize());
 
-// Loads the picture for what the request `need` asks (see DecodeRequest: a
-// placement, a target size, a region). A picture kept from before (the last
-// ones loaded, or decoded ahead) is reused when it covers the need for the
-// same unchanged file; otherwise the file is decoded for `ample`, a request at
-// least as large (the largest the view can take), so that a larger need
-// later does not decode again. `decodedFor`, when given, receives the
-// resolved request the returned picture was decoded for.
-// With need.sizeOnly, a format that can tell its size from the header gives
-// the size alone (no pixels); the others decode for `ample`.
-Picture LoadPicture(const QString& path, const pictures::DecodeRequest& need,
-                    const pictures::DecodeRequest& ample,
-                    pictures::DecodeRequest* decodedFor = nullptr);
+// What a view that may grow asks for: the picture as it shows now, and as
+// it would show at the largest size the view can take on its screen. A
+// decode is made for the largest, so that growing later does not decode
+// again. With shows.sizeOnly, a format that can tell its size from the
+// header gives the size alone (no pixels); the others decode for largest.
+struct ViewRequest {
+    pictures::DecodeRequest shows;
+    pictures::DecodeRequest largest;
+};
+
+// A picture loaded for a view, and what it was decoded for (nothing when
+// only its size was read).
+struct LoadedPicture {
+    pictures::Decoded picture;
+    std::optional<pictures::DecodeTarget> decodedFor;
+};
+
+// Loads the picture for the view. A picture kept from before (the last ones
+// loaded, or decoded ahead) is reused when it covers what shows, for the
+// same unchanged file; otherwise the file is decoded for request.largest.
+// Throws platform::Error.
+LoadedPicture LoadPicture(const QString& path, const ViewRequest& request);
 
 // Decodes the pictures in the background for `request` (on two threads at
 // most, behind any DecodeInBackground) and keeps them (at most kKeptPictures, the latest first) for
-// a later LoadPicture of the same files. Only photographs (JPEG, PNG, BMP) are decoded ahead; a
+// a later LoadPicture of the same files. Only the formats the table decodes ahead are; a
 // picture that fails is simply not kept. A load of a file being decoded ahead waits for that decode
 // instead of starting its own.
 void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& request);
@@ -56,7 +64,7 @@ inline constexpr int kKeptPictures = 3;
 
 // Decodes the picture with the decoder its extension picks, within the
 // request's bounds, every time (no reuse). Throws platform::Error.
-Picture DecodePicture(const QString& path, const pictures::DecodeRequest& request);
+pictures::Decoded DecodePicture(const QString& path, const pictures::DecodeRequest& request);
 
 // Drops the pictures kept for reuse (the next load decodes again); waits for
 // the decodes ahead to end first.
@@ -72,10 +80,10 @@ struct FileStamp {
     }
 };
 
-// Whether a picture decoded for the resolved request `decodedFor` from the
-// file `decoded` can stand in for one the resolved request `wanted` asks of
-// the file `now`: the same unchanged file, and a decode that covers the need.
-bool CanReuse(const FileStamp& decoded, const pictures::DecodeRequest& decodedFor,
-              const FileStamp& now, const pictures::DecodeRequest& wanted);
+// Whether a picture decoded for `decodedFor` from the file `decoded` can
+// stand in for one `wanted` of the file `now`: the same unchanged file, and
+// a decode that covers what is wanted.
+bool CanReuse(const FileStamp& decoded, const pictures::DecodeTarget& decodedFor,
+              const FileStamp& now, const pictures::DecodeTarget& wanted);
 
 }  // namespace platform

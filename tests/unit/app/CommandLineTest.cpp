@@ -3,6 +3,9 @@
 
 #include "platform/app/CommandLine.h"
 
+#include "ChildProcess.h"
+#include "WithoutReadOverride.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -87,6 +90,69 @@ TEST(StartPlace, AFolderOrAPictureOfTheTableAndNothingElse) {
         EXPECT_TRUE(place.refused) << refused.toStdString();
         EXPECT_TRUE(place.folder.isEmpty() && place.picture.isEmpty());
     }
+}
+
+struct WrongOptionCase {
+    const char* what;
+    QStringList arguments;
+    QString wrongOption;  // empty: none is named
+};
+
+TEST(ReadingTheCommandLine_, NamesTheOptionItDidNotUnderstand) {
+    const WrongOptionCase cases[] = {
+        {"one dash or two", {"--fullscreen"}, "--fullscreen"},
+        {"the first wrong one", {"a.jpg", "-x", "--y"}, "-x"},
+        {"our own option with a value", {"--help=no"}, "--help=no"},
+        {"after Qt's own", {"-style", "Fusion", "-q"}, "-q"},
+        {"two paths are no option", {"a.jpg", "b.jpg"}, ""},
+    };
+    for (const WrongOptionCase& c : cases) {
+        const CommandLine line = platform::ReadCommandLine(c.arguments);
+        EXPECT_EQ(line.action, Action::Usage) << c.what;
+        EXPECT_EQ(line.wrongOption, c.wrongOption) << c.what;
+    }
+    EXPECT_EQ(platform::ReadCommandLine({"--", "-x"}).wrongOption, "") << "a name after --";
+}
+
+// Modes of a folder given on the command line: it must be listed (r) and
+// entered (x) to be the galleries' folder.
+struct FolderModeCase {
+    const char* what;
+    QFile::Permissions mode;
+    bool taken;
+};
+
+TEST(StartPlace, AFolderThatCannotBeReadIsRefusedWithItsOwnLine) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("chiusa");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const FolderModeCase cases[] = {{"000", {}, false},
+                                    {"400", QFile::ReadOwner, false},
+                                    {"100", QFile::ExeOwner, false},
+                                    {"500", QFile::ReadOwner | QFile::ExeOwner, true}};
+    for (const FolderModeCase& c : cases) {
+        ASSERT_TRUE(QFile::setPermissions(folder, c.mode));
+        const ChildOutcome outcome = RunInChild([&] {
+            if (!GiveUpReadOverride()) return 2;
+            const platform::StartPlace place = platform::StartPlaceFor(folder);
+            if (!c.taken)
+                return int(place.refused && place.folder.isEmpty() &&
+                           place.refusal == platform::UnreadableFolderText(folder));
+            return int(!place.refused && place.folder == folder && place.refusal.isEmpty());
+        });
+        EXPECT_EQ(outcome.code, 1) << "mode " << c.what;
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, all));
+    EXPECT_EQ(platform::StartPlaceFor(folder + "/manca.jpg").refusal,
+              platform::RefusedPathText(folder + "/manca.jpg"));
+}
+
+TEST(CommandLineTexts, AWrongOptionIsNamedInItalian) {
+    EXPECT_EQ(platform::WrongOptionText("vellamora", "--fullscreen"),
+              "vellamora: opzione sconosciuta \"--fullscreen\"\n");
+    EXPECT_EQ(platform::UnreadableFolderText("/srv/foto"),
+              "Impossibile aprire la cartella \"/srv/foto\": non si può leggere");
 }
 
 TEST(CommandLineTexts, HelpAndUsageNameTheProgramAndTheArguments) {

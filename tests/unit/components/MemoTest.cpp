@@ -31,9 +31,13 @@ TEST(MemoTest, LoneBreaksComeBackAsCrLf) {
 
 // However Enter is typed, it starts a new line: CR LF, never a separator.
 TEST(MemoTest, EveryTypedEnterIsALineBreak) {
-    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier,
+                                               Qt::ShiftModifier,
+                                               Qt::ControlModifier,
+                                               Qt::ControlModifier | Qt::ShiftModifier,
                                                Qt::KeypadModifier,
-                                               Qt::ShiftModifier | Qt::KeypadModifier};
+                                               Qt::ShiftModifier | Qt::KeypadModifier,
+                                               Qt::ControlModifier | Qt::KeypadModifier};
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         for (const Qt::KeyboardModifiers modifier : modifiers) {
             platform::Memo memo;

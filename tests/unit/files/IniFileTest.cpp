@@ -1,12 +1,17 @@
 #include "platform/files/IniFile.h"
 
 #include "ChildProcess.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 using platform::FindIniValue;
@@ -130,35 +135,138 @@ TEST(SettingsFilePlaces, TheFirstThatHoldsAFileIsRead) {
     EXPECT_EQ(platform::FindSettingsFile(exe), beside);
 }
 
-// A settings file of 200 MB, mostly a hole that reads as NUL bytes: one line
-// of 200 MB, before the key or as its value.
+// A settings file of 200 MB: past the bound it counts as missing, whatever
+// it holds and wherever the key is in it, and costs no memory to refuse.
 struct HugeIni {
     const char* what;
     QByteArray head;
-    QByteArray tail;
-    qsizetype valueSize;
+    QByteArray line;  // repeated to 200 MB after the head (empty: a hole of NUL bytes)
 };
 
-TEST(IniFile, AHugeFileIsReadWithinBoundedMemory) {
+TEST(IniFile, AHugeFileCountsAsMissingWithinBoundedMemory) {
     const HugeIni cases[] = {
-        {"a huge line before the key", "[ini]\r\n", "\r\ndesktop=mare.jpg\r\n", 8},
-        {"a huge value", "[ini]\r\ndesktop=", "\r\n", platform::kProfileBufferSize - 1},
-        {"a huge line in another section", "[altro]\r\n", "\r\n[ini]\r\ndesktop=mare.jpg", 8}};
-    constexpr qint64 kHole = qint64(200) << 20;
+        {"the key, then a hole", "[ini]\r\ndesktop=mare.jpg\r\n", ""},
+        {"the key, then k=v lines", "[ini]\r\ndesktop=mare.jpg\r\n", "chiave=valore\r\n"},
+        {"newlines only", "", "\n"},
+        {"a huge value", "[ini]\r\ndesktop=", ""}};
+    constexpr qint64 kSize = qint64(200) << 20;
     for (const HugeIni& c : cases) {
         QTemporaryDir dir;
         QFile file(dir.filePath("v.ini"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.head);
-        file.seek(kHole);
-        file.write(c.tail);
+        if (c.line.isEmpty()) {
+            ASSERT_TRUE(file.resize(kSize));
+        } else {
+            const QByteArray block = c.line.repeated((1 << 20) / c.line.size());
+            while (file.size() < kSize) ASSERT_EQ(file.write(block), block.size());
+        }
         file.close();
         const ChildOutcome outcome = RunInChild([&] {
-            const QString value =
-                platform::IniFile(file.fileName()).ReadString("ini", "desktop", "nessuno");
-            return int(value.size() == c.valueSize && (c.valueSize != 8 || value == "mare.jpg"));
+            return int(platform::IniFile(file.fileName()).ReadString("ini", "desktop", "nessuno") ==
+                       "nessuno");
         });
         EXPECT_EQ(outcome.code, 1) << c.what;
-        EXPECT_LT(outcome.extraPeakKilobytes, 64 * 1024) << c.what;
+        EXPECT_LT(outcome.extraPeakKilobytes, 16 * 1024) << c.what;
     }
+}
+
+// Regular files up to the bound are read; anything else counts as missing.
+TEST(IniFile, ReadsOnlyARegularFileWithinTheBound) {
+    QTemporaryDir dir;
+    const QByteArray key = "[ini]\r\ndesktop=mare.jpg\r\n";
+    auto make = [&](const QString& name, qsizetype size) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(key + QByteArray(size - key.size(), ';'));
+        return file.fileName();
+    };
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        const char* what;
+        QString fileName;
+        QString value;
+    };
+    const Case cases[] = {
+        {"at the bound", make("pieno.ini", platform::kMaxIniFileBytes), "mare.jpg"},
+        {"one byte past it", make("oltre.ini", platform::kMaxIniFileBytes + 1), "nessuno"},
+        {"a fifo, which must not hold the read", fifo, "nessuno"},
+        {"a device that never ends", "/dev/zero", "nessuno"},
+        {"a folder", dir.path(), "nessuno"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::IniFile(c.fileName).ReadString("ini", "desktop", "nessuno"), c.value)
+            << c.what;
+}
+
+// A gate that a stand-in for a blocked read waits on until the test opens it.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> calls{0};
+    std::atomic<bool> ended{false};
+
+    void Pass() {
+        ++calls;
+        std::unique_lock<std::mutex> lock(mutex);
+        opened.wait(lock, [this] { return open; });
+        ended = true;
+    }
+    void Open() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+};
+
+bool Eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+TEST(BoundedRead, WorkPastTheBoundIsAbandonedNotWaitedFor) {
+    auto gate = std::make_shared<Gate>();
+    const std::optional<int> result =
+        platform::WaitAtMost<int>(std::chrono::milliseconds(20), [gate] {
+            gate->Pass();
+            return 7;
+        });
+    EXPECT_FALSE(result.has_value());
+    EXPECT_FALSE(gate->ended) << "the caller went on while the work was still blocked";
+    gate->Open();
+    EXPECT_TRUE(Eventually([&] { return gate->ended.load(); }));
+    EXPECT_EQ(platform::WaitAtMost<int>(std::chrono::seconds(10), [] { return 7; }), 7);
+    EXPECT_FALSE(platform::WaitAtMost<int>(std::chrono::seconds(10), []() -> int {
+                     throw std::runtime_error("letta male");
+                 }).has_value());
+}
+
+TEST(BoundedRead, AFileWhoseReadIsStillBlockedIsNotReadAgain) {
+    auto gate = std::make_shared<Gate>();
+    const platform::FileReader blocked = [gate](const QByteArray&, qsizetype) {
+        gate->Pass();
+        return std::optional<QByteArray>("letto");
+    };
+    const platform::FileReader ready = [](const QByteArray& name, qsizetype) {
+        return std::optional<QByteArray>(name);
+    };
+    const std::chrono::milliseconds shortly(20), long_(10000);
+    EXPECT_FALSE(platform::ReadWithin("/rete/v.ini", 100, shortly, blocked));
+    // The read is still blocked: the same file counts as missing at once,
+    // without a second read that would block as well.
+    EXPECT_FALSE(platform::ReadWithin("/rete/v.ini", 100, long_, blocked));
+    EXPECT_EQ(gate->calls, 1);
+    EXPECT_EQ(platform::ReadWithin("/altro/v.ini", 100, long_, ready), "/altro/v.ini");
+    gate->Open();
+    EXPECT_TRUE(Eventually([&] {
+        return platform::ReadWithin("/rete/v.ini", 100, long_, ready).has_value();
+    })) << "once the blocked read has ended the file is read again";
+    // One read after another of a file that answers: none is refused.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(platform::ReadWithin("/locale/v.ini", 100, long_, ready), "/locale/v.ini");
 }

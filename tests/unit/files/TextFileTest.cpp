@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/syscall.h>
@@ -144,18 +145,19 @@ TEST_F(TextFileTest, OpeningWhatIsNotARegularFileFailsAtOnce) {
     MakeFifo(Path("tubo.txt"));  // with no writer: a blocking open would wait forever
     MakeSocket(Path("presa.txt"));
     const std::pair<const char*, const char*> cases[] = {
-        {"assente.txt", "No such file or directory"},
-        {"cartella.txt", "Is a directory"},
-        {"tubo.txt", "Not a regular file"},
-        {"presa.txt", "No such device or address"},
-        {"", "No such file or directory"}};
+        {"assente.txt", "non esiste"},
+        {"cartella.txt", "è una cartella"},
+        {"tubo.txt", "non è un file normale"},
+        {"presa.txt", "dispositivo o indirizzo inesistente"},
+        {"", "non esiste"}};
     for (const auto& [name, reason] : cases) {
         const QString path = *name ? Path(name) : QString();
         try {
             LoadTextFile(path);
             ADD_FAILURE() << name << " was opened";
         } catch (const platform::Error& error) {
-            EXPECT_EQ(error.message(), QString("Cannot open file \"%1\". %2").arg(path, reason));
+            EXPECT_EQ(error.message(),
+                      QString("Impossibile aprire il file \"%1\": %2").arg(path, reason));
         }
     }
 }
@@ -192,7 +194,8 @@ TEST_F(TextFileTest, AFileOverTheBoundFailsWithoutBeingRead) {
                 return LoadTextFile(path).size() == c.size ? 0 : 2;
             } catch (const platform::Error& error) {
                 return error.message() ==
-                               QString("Cannot open file \"%1\". File too large").arg(path)
+                               QString("Impossibile aprire il file \"%1\": il file è troppo grande")
+                                   .arg(path)
                            ? 1
                            : 3;
             }
@@ -215,7 +218,7 @@ TEST_F(TextFileTest, ASaveOverTheFileSizeLimitFailsAndTheProcessGoesOn) {
             SaveTextFile(Path("vecchio.txt"), QString(4096, 'n'));
             return 2;
         } catch (const platform::Error& error) {
-            return error.message().endsWith("File too large") ? 0 : 1;
+            return error.message().endsWith("il file è troppo grande") ? 0 : 1;
         }
     });
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
@@ -267,8 +270,9 @@ TEST_F(TextFileTest, ASaveOverWhatIsNotARegularFileTouchesNothing) {
             SaveTextFile(target, "testo");
             ADD_FAILURE() << target.toStdString() << " was written";
         } catch (const platform::Error& error) {
-            EXPECT_EQ(error.message(),
-                      QString("Cannot create file \"%1\". Not a regular file").arg(target));
+            EXPECT_EQ(
+                error.message(),
+                QString("Impossibile salvare il file \"%1\": non è un file normale").arg(target));
         }
     }
     EXPECT_EQ(Entries(folder_.path()), before);
@@ -299,10 +303,11 @@ TEST_F(TextFileTest, AFailedSaveLeavesTheOldFileWhole) {
         QString reason;
         rlim_t sizeLimit;
     };
-    const Case cases[] = {{Path("manca/nota.txt"), "No such file or directory", RLIM_INFINITY},
-                          {Path("file/nota.txt"), "Not a directory", RLIM_INFINITY},
-                          {Path("cartella.txt"), "Is a directory", RLIM_INFINITY},
-                          {Path("vecchio.txt"), "File too large", 64}};  // as on a full disk
+    const Case cases[] = {
+        {Path("manca/nota.txt"), "la cartella non esiste", RLIM_INFINITY},
+        {Path("file/nota.txt"), "una parte del percorso non è una cartella", RLIM_INFINITY},
+        {Path("cartella.txt"), "è una cartella", RLIM_INFINITY},
+        {Path("vecchio.txt"), "il file è troppo grande", 64}};  // as on a full disk
     const QStringList before = Entries(folder_.path());
     for (const Case& c : cases) {
         try {
@@ -311,7 +316,7 @@ TEST_F(TextFileTest, AFailedSaveLeavesTheOldFileWhole) {
             ADD_FAILURE() << c.target.toStdString() << " was written";
         } catch (const platform::Error& error) {
             EXPECT_EQ(error.message(),
-                      QString("Cannot create file \"%1\". %2").arg(c.target, c.reason));
+                      QString("Impossibile salvare il file \"%1\": %2").arg(c.target, c.reason));
         }
         EXPECT_EQ(ReadBytes(Path("vecchio.txt")), "vecchio testo");
         EXPECT_EQ(Entries(folder_.path()), before);
@@ -328,7 +333,8 @@ TEST_F(TextFileTest, AReadOnlyFileIsNotReplacedUnlessTheUserMayWriteIt) {
         SaveTextFile(Path("sola-lettura.txt"), "nuovo");
     } catch (const platform::Error& error) {
         saved = false;
-        EXPECT_TRUE(error.message().endsWith("Permission denied")) << error.message().toStdString();
+        EXPECT_EQ(error.message(), QString("Impossibile salvare il file \"%1\": accesso negato")
+                                       .arg(Path("sola-lettura.txt")));
     }
     // Only the superuser may write a read-only file, and then saving replaces it.
     EXPECT_EQ(saved, mayWrite);
@@ -336,3 +342,36 @@ TEST_F(TextFileTest, AReadOnlyFileIsNotReplacedUnlessTheUserMayWriteIt) {
 }
 
 }  // namespace
+
+// The system's reasons as the messages word them, in Italian whatever the
+// locale; a missing name is the file when opening and its folder when saving.
+TEST(FailureReason, WordsTheCommonErrorsInItalian) {
+    using platform::FileAction;
+    const struct {
+        FileAction action;
+        int error;
+        const char* reason;
+    } cases[] = {{FileAction::Open, ENOENT, "non esiste"},
+                 {FileAction::Save, ENOENT, "la cartella non esiste"},
+                 {FileAction::Save, EACCES, "accesso negato"},
+                 {FileAction::Open, EACCES, "accesso negato"},
+                 {FileAction::Save, EPERM, "operazione non permessa"},
+                 {FileAction::Save, EISDIR, "è una cartella"},
+                 {FileAction::Save, ENOTDIR, "una parte del percorso non è una cartella"},
+                 {FileAction::Save, ENOSPC, "il disco è pieno"},
+                 {FileAction::Save, EDQUOT, "lo spazio concesso all'utente sul disco è esaurito"},
+                 {FileAction::Save, EROFS, "il disco è in sola lettura"},
+                 {FileAction::Save, EEXIST, "il file esiste già"},
+                 {FileAction::Open, EIO, "errore di lettura o scrittura sul disco"},
+                 {FileAction::Save, EFBIG, "il file è troppo grande"},
+                 {FileAction::Save, ENAMETOOLONG, "il nome è troppo lungo"},
+                 {FileAction::Open, ELOOP, "troppi collegamenti simbolici nel percorso"},
+                 {FileAction::Open, EMFILE, "troppi file aperti"},
+                 {FileAction::Save, ETXTBSY, "il file è in uso"},
+                 // Any other by its symbol, or its number when it has none.
+                 {FileAction::Save, EXDEV, "errore del sistema EXDEV"},
+                 {FileAction::Open, 4000, "errore del sistema 4000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::FailureReason(c.action, c.error), QString::fromUtf8(c.reason))
+            << c.error;
+}

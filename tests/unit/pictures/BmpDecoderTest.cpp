@@ -355,7 +355,7 @@ TEST(BmpPlacement, AtItsOwnSizeOnlyWhatTheClientShows) {
 TEST(BmpPlacement, FittedReducedForTheRectangleItIsDrawnIn) {
     const QByteArray bmp = WriteBmp(Named("info40_24bit"), Photo());
     pp::DecodeRequest request;
-    request.placement = pp::Placement{QSize(15, 15), true, true};
+    request.placement = pp::Placement{QSize(15, 15), pp::Fit::StretchProportionally};
     const int k = pp::ChooseBoxFactor(kSize, pp::Resolve(request, kSize).maxDisplay);
     ASSERT_GT(k, 1);
     const pp::Decoded d = Decode(bmp, request);

@@ -316,10 +316,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, JpegPlacement,
     testing::Values(
         // Fitted into 1000 x 666: 3/8, where the client's height would need 4/8.
-        PlacementCase{"proportional", {{1000, 1000}, false, true}, {1125, 750}},
-        PlacementCase{"stretched", {{1000, 1000}, true, false}, {1500, 1000}},
-        PlacementCase{"proportionalHiDpi", {{1920, 1080}, false, true, 2}, {3000, 2000}},
-        PlacementCase{"smallClient", {{300, 300}, true, true}, {375, 250}}),
+        PlacementCase{"proportional", {{1000, 1000}, pp::Fit::ShrinkProportionally}, {1125, 750}},
+        PlacementCase{"stretched", {{1000, 1000}, pp::Fit::Stretch}, {1500, 1000}},
+        PlacementCase{
+            "proportionalHiDpi", {{1920, 1080}, pp::Fit::ShrinkProportionally, 2}, {3000, 2000}},
+        PlacementCase{"smallClient", {{300, 300}, pp::Fit::StretchProportionally}, {375, 250}}),
     [](const testing::TestParamInfo<PlacementCase>& i) { return i.param.name; });
 
 // Pictures large enough to be decoded in bands (a megapixel and more),

@@ -6,6 +6,7 @@
 #include "FileFixtures.h"
 #include "PictureMaker.h"
 #include "TestFiles.h"
+#include "platform/components/LogoView.h"
 #include "platform/components/PictureView.h"
 #include "platform/core/Error.h"
 #include "platform/pictures/Limits.h"
@@ -17,7 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -41,11 +44,11 @@ const FileStamp kFile{"/p/mare.jpg", 1000, 5000};
 
 class Reuse : public testing::TestWithParam<ReuseCase> {};
 
-// A request for the whole picture at most that large (empty: full size).
-platform::pictures::DecodeRequest AtMost(QSize size) {
+// The target of the whole picture at most that large (empty: full size).
+platform::pictures::DecodeTarget AtMost(QSize size) {
     platform::pictures::DecodeRequest request;
     request.maxDisplay = size;
-    return request;
+    return platform::pictures::Resolve(request, size);
 }
 
 TEST_P(Reuse, OnlyTheSameFileDecodedLargeEnough) {
@@ -86,14 +89,14 @@ void Touch(const QString& path, int secondsLater) {
 TEST(LoaderCache, UnchangedFileIsReusedAndAChangedOneDecodedAgain) {
     TestFiles files;
     const QString path = files.write("mare.jpg", pm::Jpeg(Filled(0xffff0000)));
-    const platform::Picture first = platform::LoadPicture(path, {800, 600});
-    const platform::Picture again = platform::LoadPicture(path, {800, 600});
+    const platform::pictures::Decoded first = platform::LoadPicture(path, {800, 600});
+    const platform::pictures::Decoded again = platform::LoadPicture(path, {800, 600});
     EXPECT_EQ(again.image.cacheKey(), first.image.cacheKey());  // the same pixels, not decoded
 
     // Same size, other content, a later modification time.
     files.write("mare.jpg", pm::Jpeg(Filled(0xff0000ff)));
     Touch(path, 10);
-    const platform::Picture changed = platform::LoadPicture(path, {800, 600});
+    const platform::pictures::Decoded changed = platform::LoadPicture(path, {800, 600});
     EXPECT_NE(changed.image.cacheKey(), first.image.cacheKey());
     EXPECT_TRUE(Near(changed.image.pixel(10, 10), 0xff0000ff, 12));
 }
@@ -108,13 +111,14 @@ TEST(LoaderCache, AnotherFileIsDecoded) {
 
 platform::pictures::DecodeRequest Fitted() {
     platform::pictures::DecodeRequest request;
-    request.placement = platform::pictures::Placement{{800, 600}, true, true, 1};
+    request.placement = platform::pictures::Placement{
+        {800, 600}, platform::pictures::Fit::StretchProportionally, 1};
     return request;
 }
 
 // Whether the file shows in red through a load for the fitted placement.
 bool LoadsRed(const QString& path) {
-    const platform::Picture p = platform::LoadPicture(path, Fitted(), Fitted());
+    const platform::pictures::Decoded p = platform::LoadPicture(path, {Fitted(), Fitted()}).picture;
     return !p.isNull() && Near(p.image.pixel(5, 5), 0xffff0000, 12);
 }
 
@@ -130,7 +134,7 @@ TEST(DecodeAhead, ThePicturesDecodedAheadServeTheNextLoadsAFailureIsNotKept) {
     SpoilKeepingStamp(png);
     EXPECT_TRUE(LoadsRed(jpg));
     EXPECT_TRUE(LoadsRed(png));
-    EXPECT_THROW(platform::LoadPicture(broken, Fitted(), Fitted()), platform::Error);
+    EXPECT_THROW(platform::LoadPicture(broken, {Fitted(), Fitted()}).picture, platform::Error);
 }
 
 TEST(DecodeAhead, AtMostThreePicturesAreKeptTheLatestFirst) {
@@ -147,7 +151,7 @@ TEST(DecodeAhead, AtMostThreePicturesAreKeptTheLatestFirst) {
     EXPECT_TRUE(LoadsRed(paths[3]));
     EXPECT_TRUE(LoadsRed(paths[2]));
     EXPECT_TRUE(LoadsRed(paths[1]));
-    EXPECT_THROW(platform::LoadPicture(paths[0], Fitted(), Fitted()), platform::Error)
+    EXPECT_THROW(platform::LoadPicture(paths[0], {Fitted(), Fitted()}).picture, platform::Error)
         << "the first one decoded went when the fourth came";
 }
 
@@ -158,7 +162,7 @@ TEST(DecodeAhead, APictureDecodedAheadForLessThanANeedIsDecodedAgain) {
     platform::DecodeAhead({path}, Fitted());
     platform::WaitForDecodesAhead();
     platform::pictures::DecodeRequest full;  // at full resolution
-    EXPECT_EQ(platform::LoadPicture(path, full, full).image.size(), QSize(1600, 1200));
+    EXPECT_EQ(platform::LoadPicture(path, {full, full}).picture.image.size(), QSize(1600, 1200));
 }
 
 struct FormatCase {
@@ -179,7 +183,7 @@ protected:
 TEST_P(LoaderFormats, EveryExtensionOfTheTableShows) {
     TestFiles files;
     const QString path = files.write(GetParam().fileName, GetParam().make());
-    const platform::Picture p = platform::LoadPicture(path, {1920, 1080});
+    const platform::pictures::Decoded p = platform::LoadPicture(path, {1920, 1080});
     EXPECT_EQ(p.size, GetParam().size);
     EXPECT_FALSE(p.isNull());
 }
@@ -241,7 +245,7 @@ TEST(PictureView, ThePlacementSetAfterTheLoadDecidesWhatIsDecoded) {
     view.setStretch(false);
     view.setProportional(false);  // at its own size now: only the top-left shows
     const QImage shot = view.grab().toImage();
-    const platform::Picture& own = view.GetPicture();
+    const platform::pictures::Decoded& own = view.GetPicture();
     EXPECT_EQ(own.size, QSize(1600, 1200));
     EXPECT_TRUE(own.Part().contains(QRect(0, 0, 800, 800)));
     EXPECT_LE(own.Part().width(), 800 + 16) << "no more than the screen can show, in whole blocks";
@@ -265,10 +269,10 @@ TEST(PictureView, APictureLoadedFromAFileIsDecodedOnceItsPlacementIsKnown) {
     EXPECT_EQ(view.GetPicture().image.size(), QSize(1600, 1200));
 }
 
-TEST(PictureView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty) {
+TEST(LogoView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty) {
     TestFiles files;
     const QString good = files.write("logo.png", pm::Png(pm::Quadrants({20, 10})));
-    platform::PictureView view;
+    platform::LogoView view;
     // Set as a window's description sets it: through the property.
     ASSERT_TRUE(view.setProperty("pictureFile", good));
     ASSERT_FALSE(view.GetPicture().isNull());
@@ -278,6 +282,38 @@ TEST(PictureView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty)
         EXPECT_TRUE(view.GetPicture().isNull()) << bad.toStdString();
         EXPECT_EQ(view.pictureFile(), bad);
     }
+}
+
+// The logo is a button: a left click released inside it is a click, any
+// other is not. It draws at its own size whatever its own is.
+TEST(LogoView, ALeftClickReleasedInsideIsAClick) {
+    TestFiles files;
+    platform::LogoView view;
+    view.resize(40, 20);
+    view.setPictureFile(files.write("logo.png", pm::Png(pm::Quadrants({60, 30}))));
+    EXPECT_EQ(view.TargetRect(), QRect(0, 0, 60, 30));
+    QSignalSpy clicks(&view, &platform::LogoView::clicked);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(45, 10));  // released outside
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+// The view's two flags make its fit in whichever order they are set.
+TEST(PictureView, TheFlagsMakeTheFitInAnyOrder) {
+    using platform::pictures::Fit;
+    platform::PictureView view;
+    view.setProportional(true);
+    EXPECT_EQ(view.fit(), Fit::ShrinkProportionally);
+    view.setStretch(true);
+    EXPECT_EQ(view.fit(), Fit::StretchProportionally);
+    view.setProportional(false);
+    EXPECT_EQ(view.fit(), Fit::Stretch);
+    EXPECT_TRUE(view.stretch());
+    EXPECT_FALSE(view.proportional());
+    view.setFit(Fit::OwnSize);
+    EXPECT_FALSE(view.stretch() || view.proportional());
 }
 
 TEST(PictureView, APictureThatCannotBeDecodedAgainAtPaintStaysAsItWas) {
@@ -480,7 +516,7 @@ TEST(PictureLoader, PicksTheDecoderByExtensionWithoutCase) {
         const QString path = dir.filePath(name);
         const QByteArray format = QString(name).section('.', 1).toLower().toLatin1();
         ASSERT_TRUE(image.save(path, format == "jpg" ? "jpeg" : format.constData()));
-        const platform::Picture picture = platform::LoadPicture(path);
+        const platform::pictures::Decoded picture = platform::LoadPicture(path);
         EXPECT_EQ(picture.size, QSize(30, 20));
         EXPECT_FALSE(picture.isNull());
     }

@@ -173,7 +173,7 @@ TEST_P(MetafileDraws, AtItsFrameSizeAndLarger) {
         EXPECT_EQ(probed.size, own.size);
 
         pp::DecodeRequest fitted;
-        fitted.placement = pp::Placement{{120, 120}, true, true, 1};
+        fitted.placement = pp::Placement{{120, 120}, pp::Fit::StretchProportionally, 1};
         const pp::Decoded small = decode(path, fitted);
         EXPECT_LE(small.image.width(), 121);
         EXPECT_GE(small.image.width(), 120);

@@ -50,11 +50,32 @@ class PlacePictureTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PlacePictureTest, GivesTheTopLeftAnchoredSize) {
     const Case& c = GetParam();
-    EXPECT_EQ(platform::PlacePicture(c.w, c.h, c.cw, c.ch, c.stretch, c.proportional), c.expected)
-        << c.what;
+    const QRect placed = platform::pictures::PlacePicture(
+        {c.w, c.h}, {c.cw, c.ch}, platform::pictures::FitFor(c.stretch, c.proportional));
+    EXPECT_EQ(placed.size(), c.expected) << c.what;
+    EXPECT_EQ(placed.topLeft(), QPoint(0, 0)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlacePictureTest, ::testing::ValuesIn(kCases));
+
+// The view's two flags and the fit they make, both ways.
+TEST(Fit, TheTwoFlagsMakeOneFitAndComeBackFromIt) {
+    using platform::pictures::Fit;
+    const struct {
+        bool stretch, proportional;
+        Fit fit;
+    } cases[] = {
+        {false, false, Fit::OwnSize},
+        {false, true, Fit::ShrinkProportionally},
+        {true, false, Fit::Stretch},
+        {true, true, Fit::StretchProportionally},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::pictures::FitFor(c.stretch, c.proportional), c.fit);
+        EXPECT_EQ(platform::pictures::Stretches(c.fit), c.stretch);
+        EXPECT_EQ(platform::pictures::KeepsProportions(c.fit), c.proportional);
+    }
+}
 
 }  // namespace
 
@@ -63,11 +84,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlacePictureTest, ::testing::ValuesIn(kCases));
 namespace request_cases {
 
 using platform::pictures::DecodeRequest;
+using platform::pictures::DecodeTarget;
 using platform::pictures::Placement;
 
 DecodeRequest Placed(QSize client, bool stretch, bool proportional, qreal ratio = 1) {
     DecodeRequest r;
-    r.placement = Placement{client, stretch, proportional, ratio};
+    r.placement = Placement{client, platform::pictures::FitFor(stretch, proportional), ratio};
     return r;
 }
 
@@ -123,8 +145,7 @@ TEST(Resolve, ThePlacementBecomesATargetOrARegion) {
          {}},
     };
     for (const ResolveCase& c : cases) {
-        const DecodeRequest r = platform::pictures::Resolve(c.request, c.own);
-        EXPECT_FALSE(r.placement) << c.what;
+        const DecodeTarget r = platform::pictures::Resolve(c.request, c.own);
         EXPECT_EQ(r.maxDisplay.isEmpty() ? QSize() : r.maxDisplay, c.maxDisplay) << c.what;
         EXPECT_EQ(r.region, c.region) << c.what;
     }
@@ -134,17 +155,30 @@ TEST(Resolve, ThePlacementBecomesATargetOrARegion) {
         << "without a placement the request stays as it is";
 }
 
-DecodeRequest Target(QSize size, QRect region = {}) {
+TEST(Resolve, WithoutTheSizeTheClientAreaBoundsThePicture) {
+    EXPECT_EQ(
+        platform::pictures::ResolveWithoutSize(Placed({960, 540}, false, false, 2)).maxDisplay,
+        QSize(1920, 1080));
+    const DecodeTarget r = platform::pictures::ResolveWithoutSize(Placed({960, 540}, true, true));
+    EXPECT_EQ(r.maxDisplay, QSize(960, 540));
+    EXPECT_TRUE(r.region.isEmpty());
+    DecodeRequest plain;
+    plain.region = {0, 0, 64, 48};
+    EXPECT_EQ(platform::pictures::ResolveWithoutSize(plain).region, QRect(0, 0, 64, 48))
+        << "without a placement the request stays as it is";
+}
+
+DecodeTarget Target(QSize size, QRect region = {}) {
     DecodeRequest r;
     r.maxDisplay = size;
     r.region = region;
-    return r;
+    return platform::pictures::Resolve(r, {3000, 2000});
 }
 
 TEST(Covers, ThePartAndTheResolutionMustBothSuffice) {
     const struct {
         const char* what;
-        DecodeRequest decodedFor, wanted;
+        DecodeTarget decodedFor, wanted;
         bool covers;
     } cases[] = {
         {"same target", Target({1620, 1080}), Target({1620, 1080}), true},

@@ -108,7 +108,7 @@ namespace {
 // pass: that one comes whole.
 TEST(Png, TheLibpngPathDecodesTheRegionThatShows) {
     pp::DecodeRequest request;
-    request.placement = pp::Placement{QSize(50, 40), false, false, 1};
+    request.placement = pp::Placement{QSize(50, 40), pp::Fit::OwnSize, 1};
     const QByteArray deep = pm::Png(pm::PhotoLike({120, 90}), {false, 16});
     const pp::Decoded part = pp::DecodePngData(deep, request);
     EXPECT_EQ(part.size, QSize(120, 90));

@@ -228,13 +228,13 @@ TEST(PngReader, SizeOnlyAndRegionFollowTheRequest) {
     EXPECT_EQ(probe.size, QSize(300, 200));
     // At its own size in a client area of 120 x 80: that part only.
     pp::DecodeRequest placed;
-    placed.placement = pp::Placement{QSize(120, 80), false, false, 1};
+    placed.placement = pp::Placement{QSize(120, 80), pp::Fit::OwnSize, 1};
     const pp::Decoded part = pp::DecodePngData(png, placed);
     EXPECT_EQ(part.part, QRect(0, 0, 120, 80));
     EXPECT_EQ(part.image.size(), QSize(120, 80));
     EXPECT_TRUE(part.image == pp::DecodePngData(png, {}).image.copy(0, 0, 120, 80));
     // Fitted into the same area: the whole picture, reduced.
-    placed.placement->stretch = placed.placement->proportional = true;
+    placed.placement->fit = pp::Fit::StretchProportionally;
     const pp::Decoded fitted = pp::DecodePngData(png, placed);
     EXPECT_TRUE(fitted.part.isEmpty());
     EXPECT_EQ(fitted.image.size(), QSize(150, 100));

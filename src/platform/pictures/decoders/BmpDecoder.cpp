@@ -309,7 +309,7 @@ qint64 WorkBytes(const Bitmap& b, int k) {
            (k > 1 ? qint64(b.width) / k * 20 + 20 : 0);
 }
 
-Plan ChoosePlan(const Bitmap& b, const DecodeRequest& r) {
+Plan ChoosePlan(const Bitmap& b, const DecodeTarget& r) {
     if (!r.region.isEmpty()) {
         const QRect rect = PartToDecode(r, b.size());
         if (qint64(rect.width()) * rect.height() * 4 + WorkBytes(b, 1) > r.maxBytes)

@@ -337,12 +337,12 @@ void PrepareColour(Job* job) {
 }
 
 // The whole picture, for the largest size at which it shows (maxDisplay).
-QImage DecodeWhole(Job* job, const DecodeRequest& request, const JpegThreads& threads) {
+QImage DecodeWhole(Job* job, const DecodeTarget& target, const JpegThreads& threads) {
     jpeg_decompress_struct& cinfo = job->cinfo;
     const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
     const int orientation = job->orientation;
     const QSize storedTarget =
-        SwapsAxes(orientation) ? request.maxDisplay.transposed() : request.maxDisplay;
+        SwapsAxes(orientation) ? target.maxDisplay.transposed() : target.maxDisplay;
     // The fastest of the scales that cover the target, or the largest that
     // fits the bound when that one does not: the picture shows at the
     // resolution it could be decoded at.
@@ -351,7 +351,7 @@ QImage DecodeWhole(Job* job, const DecodeRequest& request, const JpegThreads& th
     int n = FastDctScale(ChooseDctScale(stored, storedTarget));
     for (;; --n) {
         const QSize s = DctScaledSize(stored, n);
-        if (working + qint64(s.width()) * s.height() * 4 * copies <= request.maxBytes) break;
+        if (working + qint64(s.width()) * s.height() * 4 * copies <= target.maxBytes) break;
         if (n == 1) TooLarge(stored);
     }
     cinfo.scale_num = unsigned(n);
@@ -360,7 +360,7 @@ QImage DecodeWhole(Job* job, const DecodeRequest& request, const JpegThreads& th
     const QSize out(int(cinfo.output_width), int(cinfo.output_height));
     // libjpeg's own allocations, the coefficient buffer above all, are held
     // to what the bound leaves beside the output.
-    const qint64 left = request.maxBytes - qint64(out.width()) * out.height() * 4 * copies;
+    const qint64 left = target.maxBytes - qint64(out.width()) * out.height() * 4 * copies;
     cinfo.mem->max_memory_to_use = long(std::max<qint64>(left, 1));
 
     QImage image(out, QImage::Format_RGB32);
@@ -378,7 +378,7 @@ QImage DecodeWhole(Job* job, const DecodeRequest& request, const JpegThreads& th
 }
 
 // Only `region` of the upright picture, at full resolution.
-QImage DecodeRegion(Job* job, const DecodeRequest& request, QRect region) {
+QImage DecodeRegion(Job* job, const DecodeTarget& target, QRect region) {
     jpeg_decompress_struct& cinfo = job->cinfo;
     const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
     const int orientation = job->orientation;
@@ -387,8 +387,8 @@ QImage DecodeRegion(Job* job, const DecodeRequest& request, QRect region) {
     // The bound counts the region's pixels, not the picture's.
     const qint64 scratchBytes = qint64(stored.width()) * 4;
     const qint64 ours = qint64(rect.width()) * rect.height() * 4 * copies + scratchBytes;
-    if (CoefficientBytes(cinfo) + ours > request.maxBytes) TooLarge(stored);
-    cinfo.mem->max_memory_to_use = long(request.maxBytes - ours);
+    if (CoefficientBytes(cinfo) + ours > target.maxBytes) TooLarge(stored);
+    cinfo.mem->max_memory_to_use = long(target.maxBytes - ours);
 
     QImage image(rect.size(), QImage::Format_RGB32);
     if (image.isNull()) throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
@@ -437,14 +437,14 @@ Decoded Decode(Job* job, const DecodeRequest& request, const JpegThreads& thread
     result.size = UprightSize(stored, job->orientation);
     if (request.sizeOnly) return result;
 
-    const DecodeRequest resolved = Resolve(request, result.size);
+    const DecodeTarget target = Resolve(request, result.size);
     PrepareColour(job);
-    const QRect region = PartToDecode(resolved, result.size);
+    const QRect region = PartToDecode(target, result.size);
     if (region.size() == result.size) {
-        result.image = DecodeWhole(job, resolved, threads);
+        result.image = DecodeWhole(job, target, threads);
         return result;
     }
-    result.image = DecodeRegion(job, resolved, region);
+    result.image = DecodeRegion(job, target, region);
     result.part = region;
     return result;
 }

@@ -118,18 +118,14 @@ private:
     pid_t group_ = 0;
 };
 
-// The size the helper renders for: the target the placement gives once the
-// frame is known (the client area where it is not); at its own size, one
-// that covers the part that shows, as for a target.
+// The size the helper renders for: the target's bound, or at its own size
+// one that covers the part that shows; a metafile whose frame does not give
+// its size is bounded by the client area (ResolveWithoutSize).
 QSize RenderTarget(const DecodeRequest& request, const MetafileFrame& frame) {
-    DecodeRequest r = request;
-    if (r.placement && frame.known) {
-        r = Resolve(request, frame.size);
-    } else if (r.placement) {
-        r.maxDisplay = (QSizeF(r.placement->client) * r.placement->ratio).toSize();
-    }
-    if (!r.region.isEmpty()) return r.region.size();
-    return r.maxDisplay.isValid() ? r.maxDisplay : QSize(0, 0);
+    const DecodeTarget target =
+        frame.known ? Resolve(request, frame.size) : ResolveWithoutSize(request);
+    if (!target.region.isEmpty()) return target.region.size();
+    return target.maxDisplay.isValid() ? target.maxDisplay : QSize(0, 0);
 }
 
 Decoded Render(MetafileKind kind, const QString& path, const DecodeRequest& request) {

@@ -162,9 +162,9 @@ QImage ReduceWhole(QImage& rgba, int k, bool alpha) {
 }
 
 // The picture at its own size, or the region of it that shows.
-Decoded DecodeWhole(Job* job, const DecodeRequest& request, int after) {
+Decoded DecodeWhole(Job* job, const DecodeTarget& target, int after) {
     const QSize size(int(job->width), int(job->height));
-    const QRect part = PartToDecode(request, size);
+    const QRect part = PartToDecode(target, size);
     Decoded result;
     result.size = size;
     QImage image(part.size(), job->alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -196,8 +196,8 @@ Decoded DecodeWhole(Job* job, const DecodeRequest& request, int after) {
     return result;
 }
 
-Decoded DecodeRows(Job* job, const DecodeRequest& asked) {
-    job->deadline = Deadline::For(asked);
+Decoded DecodeRows(Job* job, const DecodeRequest& request) {
+    job->deadline = Deadline::For(request);
     job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, OnError, OnWarning);
     if (job->png) job->info = png_create_info_struct(job->png);
     struct Guard {
@@ -209,29 +209,29 @@ Decoded DecodeRows(Job* job, const DecodeRequest& asked) {
 
     if (!ReadHeader(job)) Fail(*job);
     const QSize size(int(job->width), int(job->height));
-    DecodeRequest request = Resolve(asked, size);
-    if (request.sizeOnly) return Decoded{QImage(), size, QRect()};
+    DecodeTarget target = Resolve(request, size);
+    if (target.sizeOnly) return Decoded{QImage(), size, QRect()};
     // An interlaced picture's rows all complete in its last pass only: it
     // is read whole.
-    if (job->interlaced) request.region = QRect();
+    if (job->interlaced) target.region = QRect();
     job->rowsWanted = job->height;
-    const qint64 scratch = request.region.isEmpty() ? 0 : qint64(size.width()) * 4;
-    const int k = ChoosePngFactor(size, job->interlaced, request, scratch);
+    const qint64 scratch = target.region.isEmpty() ? 0 : qint64(size.width()) * 4;
+    const int k = ChoosePngFactor(size, job->interlaced, target, scratch);
     if (k == 0)
         throw Error(QStringLiteral("The PNG picture is too large (%1 x %2)")
                         .arg(size.width())
                         .arg(size.height()));
     // An interlaced picture much larger than the target is read whole, then
     // reduced, so that only the reduced copy is kept (where both fit).
-    int after = k == 1 && job->interlaced ? ChooseBoxFactor(size, request.maxDisplay) : 1;
+    int after = k == 1 && job->interlaced ? ChooseBoxFactor(size, target.maxDisplay) : 1;
     const QSize reduced = BoxReducedSize(size, after);
     if (qint64(size.width()) * size.height() * 4 + qint64(reduced.width()) * reduced.height() * 4 >
-        request.maxBytes)
+        target.maxBytes)
         after = 1;
     // Rows go to the reducer in RGBA order, to the picture in Qt's own.
     if (!SetUpTransforms(job, k == 1 && after == 1)) Fail(*job);
 
-    if (k == 1) return DecodeWhole(job, request, after);
+    if (k == 1) return DecodeWhole(job, target, after);
 
     Decoded result;
     result.size = size;

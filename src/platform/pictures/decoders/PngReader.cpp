@@ -67,18 +67,17 @@ void PngInput::rewind() {
         pos = 0;
 }
 
-int ChoosePngFactor(QSize size, bool interlaced, const DecodeRequest& resolved,
-                    qint64 workingBytes) {
-    if (qint64(size.width()) * size.height() > resolved.maxSourcePixels) return 0;
-    if (!resolved.region.isEmpty()) {
-        const QRect part = resolved.region & QRect(QPoint(0, 0), size);
+int ChoosePngFactor(QSize size, bool interlaced, const DecodeTarget& target, qint64 workingBytes) {
+    if (qint64(size.width()) * size.height() > target.maxSourcePixels) return 0;
+    if (!target.region.isEmpty()) {
+        const QRect part = target.region & QRect(QPoint(0, 0), size);
         const qint64 cost = qint64(part.width()) * part.height() * 4 + workingBytes;
-        return !part.isEmpty() && cost <= resolved.maxBytes ? 1 : 0;
+        return !part.isEmpty() && cost <= target.maxBytes ? 1 : 0;
     }
     if (interlaced)  // read whole: no reducing while its rows arrive
-        return qint64(size.width()) * size.height() * 4 + workingBytes <= resolved.maxBytes ? 1 : 0;
+        return qint64(size.width()) * size.height() * 4 + workingBytes <= target.maxBytes ? 1 : 0;
     const qint64 row = qint64(size.width()) * 4;
-    return ChooseBoxFactorWithin(size, resolved.maxDisplay, resolved.maxBytes,
+    return ChooseBoxFactorWithin(size, target.maxDisplay, target.maxBytes,
                                  [&](int k) { return (k > 1 ? 2 * row : 0) + workingBytes; });
 }
 
@@ -513,8 +512,8 @@ Decoded Reader::run() {
     const QSize size(int(h_.width), int(h_.height));
     Decoded result;
     result.size = size;
-    const DecodeRequest resolved = Resolve(request_, size);
-    if (resolved.sizeOnly) return result;
+    const DecodeTarget target = Resolve(request_, size);
+    if (target.sizeOnly) return result;
     readUntilImageData();
     if (cancelledTrns_) StopWith("unexpected row layout");
     const qint64 stride = qint64(h_.width) * h_.channels + 1;
@@ -522,12 +521,12 @@ Decoded Reader::run() {
     // state and the read block are of a fixed size, like zlib's inside
     // libpng: left to the allowance for libraries' tables (Limits.h).
     const qint64 leastScratch = 2 * stride + qint64(h_.width) * 4;
-    const int k = ChoosePngFactor(size, false, resolved, leastScratch);
+    const int k = ChoosePngFactor(size, false, target, leastScratch);
     if (k == 0)
         throw Error(QStringLiteral("The PNG picture is too large (%1 x %2)")
                         .arg(size.width())
                         .arg(size.height()));
-    const QRect part = PartToDecode(resolved, size);
+    const QRect part = PartToDecode(target, size);
     decodeRows(part, k);
     if (reducer_ == nullptr && part != QRect(QPoint(0, 0), size)) result.part = part;
     result.image = std::move(image_);

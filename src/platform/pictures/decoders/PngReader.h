@@ -30,13 +30,12 @@ struct PngInput {
     void rewind();
 };
 
-// The reduction factor for a picture of `size` decoded for the resolved
-// request: the largest that still covers its maxDisplay, made larger while
+// The reduction factor for a picture of `size` decoded for the target: the
+// largest that still covers its maxDisplay, made larger while
 // the result and `workingBytes` of scratch would not fit the bound; 1 for a
 // region or an interlaced picture (whose rows only complete in the last
 // pass). 0: the picture cannot be decoded within the bounds.
-int ChoosePngFactor(QSize size, bool interlaced, const DecodeRequest& resolved,
-                    qint64 workingBytes);
+int ChoosePngFactor(QSize size, bool interlaced, const DecodeTarget& target, qint64 workingBytes);
 
 // Rows [from, height) of a picture that a damaged file never gave: black,
 // or transparent where the picture has alpha.

@@ -1,0 +1,86 @@
+// The settings object: each key of the table read into its field, and each
+// key and bound in the README's and the manual page's settings sections.
+
+#include "platform/files/Settings.h"
+
+#include "platform/files/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+TEST(Settings, EveryKeyOfTheTableIsReadIntoItsField) {
+    std::vector<QString> asked;
+    const platform::Settings settings =
+        platform::ReadSettings([&asked](const QString& section, const QString& key) {
+            asked.push_back(section + "/" + key);
+            return "valore di " + section + "/" + key;
+        });
+    ASSERT_EQ(asked.size(), platform::SettingsKeys().size());
+    for (size_t i = 0; i < asked.size(); ++i) {
+        const platform::SettingsKey& key = platform::SettingsKeys()[i];
+        EXPECT_EQ(asked[i], QString(key.section) + "/" + key.key);
+        EXPECT_EQ(settings.*key.field, "valore di " + asked[i]);
+    }
+    EXPECT_EQ(settings.desktop, "valore di ini/desktop");
+}
+
+TEST(Settings, AKeyTheFileDoesNotSetStaysNull) {
+    const platform::Settings settings =
+        platform::ReadSettings([](const QString&, const QString&) { return QString(); });
+    for (const platform::SettingsKey& key : platform::SettingsKeys())
+        EXPECT_TRUE((settings.*key.field).isNull()) << key.key;
+}
+
+QString SourceFile(const QString& relative) {
+    return QDir::cleanPath(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../../" +
+                           relative);
+}
+
+QString ReadText(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The text from the first line matching start to the next matching end.
+QString Between(const QString& text, const QString& start, const QString& end) {
+    const QRegularExpression startLine(start, QRegularExpression::MultilineOption);
+    const QRegularExpression endLine(end, QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch from = startLine.match(text);
+    if (!from.hasMatch()) return {};
+    const QRegularExpressionMatch to = endLine.match(text, from.capturedEnd());
+    return text.mid(from.capturedStart(),
+                    to.hasMatch() ? to.capturedStart() - from.capturedStart() : -1);
+}
+
+// The manual page may be kept as a template of itself.
+QString ManualPage() {
+    const QString page = ReadText(SourceFile("packaging/vellamora.1"));
+    return page.isEmpty() ? ReadText(SourceFile("packaging/vellamora.1.in")) : page;
+}
+
+TEST(Settings, TheReadmeAndTheManualPageListEveryKeyAndTheBound) {
+    const std::map<const char*, QString> sections = {
+        {"README", Between(ReadText(SourceFile("README.md")), "^## Settings file$", "^## ")},
+        {"manual page", Between(ManualPage(), "^\\.I vellamora\\.ini$", "^\\.(TP|SH)")}};
+    const QString bytes = QString("%1 KiB").arg(platform::kMaxIniFileBytes / 1024);
+    const QString time =
+        QString("%1 s").arg(double(platform::kIniFileTime.count()) / 1000.0, 0, 'g', 3);
+    for (const auto& [what, text] : sections) {
+        ASSERT_FALSE(text.isEmpty()) << what;
+        for (const platform::SettingsKey& key : platform::SettingsKeys()) {
+            EXPECT_TRUE(text.contains(QString("[%1]").arg(key.section))) << what << key.section;
+            EXPECT_TRUE(text.contains(QRegularExpression(QString("\\b%1\\b").arg(key.key))))
+                << what << " " << key.key;
+        }
+        EXPECT_TRUE(text.contains(bytes)) << what << " " << bytes.toStdString();
+        EXPECT_TRUE(text.contains(time)) << what << " " << time.toStdString();
+    }
+}
+
+}  // namespace
