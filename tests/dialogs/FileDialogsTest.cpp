@@ -97,23 +97,13 @@ struct DialogCase {
     std::vector<QStringList> listed;  // the folder's entries under each filter
 };
 
-const DialogCase dialogCases[] = {
-    {"Picture",
-     false,
-     "*.jpg|*.jpg|*.png|*.png|*.bmp|*.bmp",
-     {"*.jpg", "*.png", "*.bmp"},
-     {{"cartella", "c.jpg"}, {"cartella", "d.png"}, {"cartella"}}},
-    {"OpenText",
-     false,
-     "*.txt|*.txt|*.eti|*.eti",
-     {"*.txt", "*.eti"},
-     {{"cartella", "a.txt"}, {"cartella", "b.eti"}}},
-    {"SaveText",
-     true,
-     ".txt|.txt|.eti|.eti",
-     {".txt", ".eti"},
-     {{"cartella", "a.txt"}, {"cartella", "b.eti"}}},
+// clang-format off
+const DialogCase kDialogCases[] = {
+    {"Picture",  false, "*.jpg|*.jpg|*.png|*.png|*.bmp|*.bmp", {"*.jpg", "*.png", "*.bmp"}, {{"cartella", "c.jpg"}, {"cartella", "d.png"}, {"cartella"}}},
+    {"OpenText", false, "*.txt|*.txt|*.eti|*.eti",             {"*.txt", "*.eti"},          {{"cartella", "a.txt"}, {"cartella", "b.eti"}}},
+    {"SaveText", true,  ".txt|.txt|.eti|.eti",                 {".txt", ".eti"},            {{"cartella", "a.txt"}, {"cartella", "b.eti"}}},
 };
+// clang-format on
 
 void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
 
@@ -273,7 +263,7 @@ TEST_P(FileDialogs, ColumnsAreWholeAtTheOpeningSize) {
     Run();
 }
 
-INSTANTIATE_TEST_SUITE_P(, FileDialogs, testing::ValuesIn(dialogCases),
+INSTANTIATE_TEST_SUITE_P(, FileDialogs, testing::ValuesIn(kDialogCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The program's locale follows LANG; the dialogs do not.

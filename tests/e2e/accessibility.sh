@@ -53,7 +53,7 @@ done
 
 # A save into a folder that does not exist.
 xdotool windowactivate --sync "$designer" 2>/dev/null || true
-click_at "$designer" 377 268
+click_control "$designer" BitBtn3   # "Salva File eti"
 dialog=$(wait_window '^(Salva come|Save As)$') || { fail "no save dialog"; finish; }
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 sleep 0.5

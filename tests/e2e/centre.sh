@@ -12,7 +12,7 @@ start_program "$folder"
 confirm_message '^Vellamora- Tinvarel$'
 designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
 sleep 0.5
-click_at "$designer" 200 272   # "Centra"
+click_control "$designer" CheckBox3   # "Centra"
 
 # The top-left corner of the text's ink in the desk screen's client area.
 text_corner() {
@@ -33,7 +33,7 @@ maximised() { read -r _ _ w h < <(client_geometry "$desk"); [ "$w" -eq 1280 ] &&
 # maximised.
 compose() {
     xdotool windowactivate --sync "$designer" 2>/dev/null || true
-    click_at "$designer" 220 332
+    click_control "$designer" BitBtn1
     desk=$(wait_window '^Desk$') || return 1
     wait_for 10 maximised || return 1
     sleep 0.5
@@ -52,8 +52,8 @@ check "the next one uses the maximised size" near "$tx" "$ty" $((ow / 2)) $((oh 
 
 hide_by() {
     case $1 in
-        chiudi) click_at "$desk" 600 600 3; sleep 0.5; xdotool key Down Return ;;
-        designer) click_at "$desk" 600 600 3; sleep 0.5; xdotool key Down Down Return ;;
+        chiudi) pick_desk_menu "$desk" Chiudi ;;
+        designer) pick_desk_menu "$desk" Designer ;;
         closebox)  # the frame's close button, at the right end of its title bar
             local l r t b x y w h
             read -r l r t b < <(xprop -id "$desk" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')

@@ -36,9 +36,10 @@ sleep 1
 check "one report only" window_gone "$title"
 shot=$(screenshot unreadable-designer)
 read -r dx dy _ _ < <(client_geometry "$designer")
+read -r ex ey < <(gallery_entry_place 0)
 check "\"Testi\" lists the folder it was started in" \
-    test "$(ink_in "$shot" $((dx + 455)) $((dy + 41 - 6)) 100 12 $white)" -gt 10
-click_at "$designer" 500 41   # lancio.txt, the launch folder's only text
+    test "$(ink_in "$shot" $((dx + ex - 45)) $((dy + ey - 6)) 100 12 $white)" -gt 10
+click_gallery_entry "$designer" 0   # lancio.txt, the launch folder's only text
 sleep 1
 desk=$(wait_window '^Desk$') || { fail "the launch folder's text does not compose"; finish; }
 shot=$(screenshot unreadable-desk)

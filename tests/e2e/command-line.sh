@@ -13,12 +13,11 @@ convert -size 300x200 xc:'rgb(30,160,60)' "$photos/verde.png"
 convert -size 300x200 xc:'rgb(200,30,30)' "$home/rosso.png"
 printf 'dalla cartella' > "$photos/nota.txt"
 white=255,255,255
-entry_y() { echo $((41 + 13 * $1)); }
 
 # compose_shows COLOUR: "Crea Desk Screen" shows a picture of that colour.
 compose_shows() {
     local desk
-    click_at "$designer" 220 332
+    click_control "$designer" BitBtn1
     desk=$(wait_window '^Desk$') || return 1
     sleep 1
     corner_is "$desk" "$1" "compose-$1"
@@ -35,8 +34,9 @@ designer=$(wait_window '^Vellamora - ') || { fail "no designer with a picture"; 
 sleep 0.5
 shot=$(screenshot picture-designer)
 read -r dx dy _ _ < <(client_geometry "$designer")
+read -r ex ey < <(gallery_entry_place 0)
 check "the galleries list the picture's folder" \
-    test "$(ink_in "$shot" $((dx + 455)) $((dy + $(entry_y 0) - 6)) 100 12 $white)" -gt 10
+    test "$(ink_in "$shot" $((dx + ex - 45)) $((dy + ey - 6)) 100 12 $white)" -gt 10
 check "the picture given is the background, not the settings file's" compose_shows 30,160,60
 quit
 
@@ -45,7 +45,7 @@ designer=$(wait_window '^Vellamora - ') || { fail "no designer with a folder"; f
 sleep 0.5
 check "with a folder the settings file's picture stays" compose_shows 200,30,30
 xdotool windowactivate --sync "$designer" 2>/dev/null || true
-click_at "$designer" 500 "$(entry_y 0)"   # nota.txt, the folder's only text
+click_gallery_entry "$designer" 0   # nota.txt, the folder's only text
 sleep 1
 desk=$(wait_window '^Desk$')
 shot=$(screenshot folder-text)

@@ -20,7 +20,7 @@ read -r dx dy dw dh < <(client_geometry "$designer")
 log "designer client at $dx,$dy size ${dw}x${dh}"
 check "the designer has its designed size" test "$dw" -eq 750 -a "$dh" -eq 372
 
-click_at "$designer" 220 332   # "Crea Desk Screen"
+click_control "$designer" BitBtn1   # "Crea Desk Screen"
 desk=$(wait_window '^Desk$') || { fail "no desk screen"; finish; }
 # The window manager maximises it when it answers: wait for the work area.
 maximised() { read -r _ _ w h < <(client_geometry "$desk"); [ "$w" -eq 1280 ] && [ "$h" -gt 900 ]; }
@@ -35,8 +35,7 @@ check "the window colour shows beside it" test "$(pixel "$shot" $((x + 405)) $((
 check "the text is written over the picture at 72, 128" \
     test "$(ink_in "$shot" $((x + 72)) $((y + 128)) 80 14 200,30,30)" -gt 20
 
-click_at "$desk" 600 600 3     # the desk screen's menu
-sleep 0.5
+open_desk_menu "$desk"
 screenshot menu >/dev/null
 xdotool key Up Return          # the last item: "Esci"
 check "Esci ends the program" wait_for 10 bash -c "! kill -0 $E2E_PROGRAM_PID"

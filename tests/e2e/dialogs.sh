@@ -20,15 +20,15 @@ sleep 0.5
 home_files() { find "$HOME" -mindepth 1 | sed "s|^$HOME/||"; }
 home_empty() { [ -z "$(home_files)" ]; }
 
-# name, button in the designer's client area, the dialog's title
+# name, the designer's button, the dialog's title
 dialogs=(
-    "picture 412 68 ^Apri$"
-    "open-text 417 268 ^Apri$"
-    "save-text 377 268 ^Salva come$"
+    "picture BitBtn2 ^Apri$"
+    "open-text BitBtn6 ^Apri$"
+    "save-text BitBtn3 ^Salva come$"
 )
 for entry in "${dialogs[@]}"; do
-    read -r name x y title <<< "$entry"
-    click_at "$designer" "$x" "$y"
+    read -r name button title <<< "$entry"
+    click_control "$designer" "$button"
     if ! dialog=$(wait_window "$title"); then
         fail "no $name dialog"
         continue
@@ -42,12 +42,10 @@ for entry in "${dialogs[@]}"; do
     check "HOME holds nothing after the $name dialog" home_empty
 done
 
-click_at "$designer" 220 332   # "Crea Desk Screen"
+click_control "$designer" BitBtn1   # "Crea Desk Screen"
 desk=$(wait_window '^Desk$') || { fail "no desk screen"; finish; }
 sleep 1
-click_at "$desk" 600 600 3     # the desk screen's menu
-sleep 0.5
-xdotool key Up Return          # its last item: "Esci"
+pick_desk_menu "$desk" Esci
 check "Esci ends the program" wait_for 10 bash -c "! kill -0 $E2E_PROGRAM_PID"
 check "HOME holds nothing after the program ended" home_empty
 home_empty || log "found in HOME: $(home_files | tr '\n' ' ')"

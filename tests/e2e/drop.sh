@@ -20,10 +20,11 @@ confirm_message '^Vellamora- Tinvarel$'
 designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
 sleep 0.5
 
-# drag FILE WINDOW X Y: presses on the stand-in, which starts dragging the
+# drag FILE WINDOW X Y (or drag FILE WINDOW "X Y"): presses on the stand-in, which starts dragging the
 # file, and moves in steps to X, Y of the window's client area, then lets go.
 drag() {
-    local file=$1 window=$2 x=$3 y=$4 source sx sy wx wy i
+    local file=$1 window=$2 x y source sx sy wx wy i
+    read -r x y <<<"${*:3}"
     "$E2E_DRAG_SOURCE" "$file" >>"$E2E_WORK/drag-source.log" 2>&1 &
     E2E_PIDS+=($!)
     source=$(wait_window '^drag-source$') || return 1
@@ -44,26 +45,26 @@ compose_shows() {  # compose_shows COLOUR: the desk screen's picture
     corner_is "$desk" "$1" "desk-$1"
 }
 
-drag "$files/verde.png" "$designer" 200 68     # onto the picture path box
+drag "$files/verde.png" "$designer" "$(control_middle Edit1)"   # onto the picture path box
 sleep 0.5
 screenshot designer-after-picture >/dev/null
 check "a picture dropped on the designer composes nothing" window_gone '^Desk$'
 xdotool windowactivate --sync "$designer" 2>/dev/null || true
-click_at "$designer" 220 332                    # "Crea Desk Screen"
+click_control "$designer" BitBtn1   # "Crea Desk Screen"
 check "dropped on the path box it replaced the path" compose_shows 30,160,60
-click_at "$desk" 600 600 3; sleep 0.5; xdotool key Down Return
+pick_desk_menu "$desk" Chiudi
 wait_for 10 window_gone '^Desk$' || fail "Chiudi did not hide the desk screen"
 
-drag "$files/giallo.bmp" "$designer" 300 20    # onto the designer's plain ground
+drag "$files/giallo.bmp" "$designer" "$(designer_ground)"   # onto the designer's plain ground
 xdotool windowactivate --sync "$designer" 2>/dev/null || true
-click_at "$designer" 220 332
+click_control "$designer" BitBtn1
 check "dropped anywhere on the designer it goes into the path" compose_shows 220,200,20
-click_at "$desk" 600 600 3; sleep 0.5; xdotool key Down Return
+pick_desk_menu "$desk" Chiudi
 wait_for 10 window_gone '^Desk$' || fail "Chiudi did not hide the desk screen"
 
-drag "$files/nota.txt" "$designer" 200 180     # onto the text box
+drag "$files/nota.txt" "$designer" "$(control_middle Memo1)"   # onto the text box
 xdotool windowactivate --sync "$designer" 2>/dev/null || true
-click_at "$designer" 220 332
+click_control "$designer" BitBtn1
 desk=$(wait_window '^Desk$' 10) || { fail "no desk screen"; finish; }
 sleep 1
 shot=$(screenshot text-dropped)

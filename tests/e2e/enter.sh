@@ -12,12 +12,11 @@ confirm_message '^Vellamora- Tinvarel$'
 designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
 sleep 0.5
 
-memo=(200 180)
 activate() { xdotool windowactivate --sync "$1" 2>/dev/null || true; sleep 0.3; }
 # The focus on "Crea Desk Screen", which comes before the text box in the Tab order.
 focus_crea() {
     activate "$designer"
-    click_at "$designer" "${memo[@]}"
+    click_control "$designer" Memo1
     sleep 0.2
     xdotool key shift+Tab
     sleep 0.2
@@ -36,7 +35,7 @@ done
 
 # Four lines, each started by another Enter.
 activate "$designer"
-click_at "$designer" "${memo[@]}"
+click_control "$designer" Memo1
 xdotool key ctrl+a
 xdotool type --delay 50 "a"
 xdotool key ctrl+Return

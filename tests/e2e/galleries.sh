@@ -15,14 +15,10 @@ confirm_message '^Vellamora- Tinvarel$'
 designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
 sleep 0.5
 
-# Places in the designer's client area: the tabs sit at 448, 8; the entries,
-# 13 pixels apart, start under them.
-entry_y() { echo $((41 + 13 * $1)); }
-immagini_tab=(565 20)
 white=255,255,255
 
 screenshot testi-page >/dev/null
-click_at "$designer" 500 "$(entry_y 1)"   # b.txt, after A.eti
+click_gallery_entry "$designer" 1   # b.txt, after A.eti
 desk=$(wait_window '^Desk$') || { fail "the text entry opened no desk screen"; finish; }
 maximised() { read -r _ _ w h < <(client_geometry "$desk"); [ "$w" -eq 1280 ] && [ "$h" -gt 900 ]; }
 check "the desk screen is maximised" wait_for 10 maximised
@@ -36,16 +32,14 @@ check "its second line comes under it" \
 check "no picture is shown: the path box is empty" \
     test "$(pixel "$shot" $((x + 5)) $((y + 5)))" = "$white"
 
-click_at "$desk" 600 600 3     # the desk screen's menu: "Chiudi"
-sleep 0.5
-xdotool key Down Return
+pick_desk_menu "$desk" Chiudi
 check "Chiudi hides the desk screen" wait_for 10 window_gone '^Desk$'
 
 xdotool windowactivate --sync "$designer" 2>/dev/null || true
-click_at "$designer" "${immagini_tab[@]}"
+click_page_tab "$designer" Immagini
 sleep 0.5
 screenshot immagini-page >/dev/null
-click_at "$designer" 500 "$(entry_y 1)"   # verde.png, after blu.bmp
+click_gallery_entry "$designer" 1   # verde.png, after blu.bmp
 desk=$(wait_window '^Desk$') || { fail "the picture entry opened no desk screen"; finish; }
 check "the desk screen is maximised again" wait_for 10 maximised
 sleep 0.5

@@ -25,7 +25,7 @@ maximised() { read -r _ _ w h < <(client_geometry "$desk"); [ "$w" -eq 1280 ] &&
 
 # compose: clicks "Crea Desk Screen" and waits for the maximised desk screen.
 compose() {
-    click_at "$designer" 220 332
+    click_control "$designer" BitBtn1
     desk=$(wait_window '^Desk$') || return 1
     wait_for 10 maximised || return 1
     sleep 0.5
@@ -76,16 +76,14 @@ check "the first picture shows" test "$(pixel "$shot" $((x + 100)) $((y + 100)))
 
 # close_desk: "Chiudi" in the desk screen's menu, then back to "Immagini".
 close_desk() {
-    click_at "$desk" 600 600 3
-    sleep 0.5
-    xdotool key Down Return
+    pick_desk_menu "$desk" Chiudi
     wait_for 10 window_gone '^Desk$' || fail "the desk screen did not close"
     xdotool windowactivate --sync "$designer" 2>/dev/null || true
-    click_at "$designer" 565 20
+    click_page_tab "$designer" Immagini
     sleep 0.5
 }
 # The gallery's entries, 13 pixels apart: a.bmp, b.bmp, c.bmp, d.bmp.
-entry() { click_at "$designer" 500 $((41 + 13 * $1)); }
+entry() { click_gallery_entry "$designer" "$1"; }
 for n in 2 3; do
     close_desk
     entry $n

@@ -23,25 +23,21 @@ designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
 sleep 0.5
 
 # Entries of "Testi", 13 pixels apart: a-enorme.txt, b.txt, caffè.txt, zeta.txt.
-entry_y() { echo $((41 + 13 * $1)); }
-save_button=(377 268)
 save_title='^(Salva come|Save As)$'
 white=255,255,255
 listing() { ls -A "$folder" | tr '\n' ' '; }
 before=$(listing)
 
 close_desk() {
-    click_at "$desk" 600 600 3
-    sleep 0.5
-    xdotool key Down Return
+    pick_desk_menu "$desk" Chiudi
     wait_for 10 window_gone '^Desk$'
     xdotool windowactivate --sync "$designer" 2>/dev/null || true
 }
 
-click_at "$designer" 500 "$(entry_y 0)"
+click_gallery_entry "$designer" 0
 sleep 1
 check "the huge text opens no desk screen" window_gone '^Desk$'
-click_at "$designer" 500 "$(entry_y 2)"
+click_gallery_entry "$designer" 2
 desk=$(wait_window '^Desk$' 20) || { fail "the designer hung on the huge text"; finish; }
 sleep 1
 shot=$(screenshot foreign-name)
@@ -51,13 +47,13 @@ check "the name that is not UTF-8 opened its text" \
     test "$(ink_in "$shot" $((x + 222)) $((y + 128)) 60 12 $white)" -gt 20
 close_desk
 
-click_at "$designer" 500 "$(entry_y 1)"   # b.txt into the text box
+click_gallery_entry "$designer" 1   # b.txt into the text box
 desk=$(wait_window '^Desk$' 20) || { fail "b.txt opened no desk screen"; finish; }
 close_desk
 
 # save_as NAME: types NAME into the save dialog; the error report must follow.
 save_as() {
-    click_at "$designer" "${save_button[@]}"
+    click_control "$designer" BitBtn3
     local dialog
     dialog=$(wait_window "$save_title") || return 1
     xdotool windowactivate --sync "$dialog" 2>/dev/null || true

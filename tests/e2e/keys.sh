@@ -23,7 +23,7 @@ geometry_is() {  # geometry_is X Y W H: the desk screen's client area
 maximised() { read -r _ _ w h < <(client_geometry "$desk"); [ "$w" -eq 1280 ] && [ "$h" -gt 900 ] && [ "$h" -lt 1024 ]; }
 press() { xdotool windowactivate --sync "$desk" 2>/dev/null || true; sleep 0.2; xdotool key "$1"; }
 
-click_at "$designer" 220 332   # "Crea Desk Screen"
+click_control "$designer" BitBtn1   # "Crea Desk Screen"
 desk=$(wait_window '^Desk$') || { fail "no desk screen"; finish; }
 check "the desk screen opens maximised" wait_for 10 maximised
 press F11
@@ -34,7 +34,7 @@ check "F11 again makes it maximised" wait_for 10 maximised
 press F11
 wait_for 10 geometry_is 0 0 1280 1024 || fail "not full screen the second time"
 xdotool windowactivate --sync "$designer" 2>/dev/null || true
-click_at "$designer" 220 332
+click_control "$designer" BitBtn1
 check "a composition starts maximised again" wait_for 10 maximised
 press Escape
 check "Escape closes the desk screen" wait_for 10 window_gone '^Desk$'
@@ -44,9 +44,9 @@ check "the program keeps running" program_running
 # to the second without composing, and Enter composes it.
 picture_is() { corner_is "$desk" "$1" "gallery-$1"; }
 xdotool windowactivate --sync "$designer" 2>/dev/null || true
-click_at "$designer" 565 20      # the "Immagini" tab
+click_page_tab "$designer" Immagini
 sleep 0.5
-click_at "$designer" 500 41      # a-rosso.png
+click_gallery_entry "$designer" 0   # a-rosso.png
 desk=$(wait_window '^Desk$') || { fail "the gallery click composed nothing"; finish; }
 sleep 1
 check "a click on an entry composes it" picture_is 200,30,30

@@ -39,7 +39,7 @@ gtk-launch "$entry" "$pictures/rettangolo.wmf" >>"$E2E_WORK/launch.log" 2>&1 || 
 confirm_message '^Vellamora- Tinvarel$'
 designer=$(wait_window '^Vellamora - ' 20) || { fail "no designer with a file"; finish; }
 sleep 0.5
-click_at "$designer" 220 332   # "Crea Desk Screen"
+click_control "$designer" BitBtn1   # "Crea Desk Screen"
 desk=$(wait_window '^Desk$' 10) || { fail "no desk screen"; finish; }
 sleep 1
 shot=$(screenshot metafile)

@@ -101,11 +101,16 @@ tray_icon() {
     return 1
 }
 
+# A click in the middle of the notification icon: click_tray_icon ICON [BUTTON]
+click_tray_icon() {
+    local width height
+    read -r _ _ width height < <(client_geometry "$1")
+    click_at "$1" $((width / 2)) $((height / 2)) "${2:-1}"
+}
+
 # "Esci" in the desk screen's menu; the program must end.
 esci_from() {  # esci_from DESK-WINDOW
-    click_at "$1" 600 600 3
-    sleep 0.3
-    xdotool key Up Return
+    pick_desk_menu "$1" Esci
     wait_for 10 bash -c "! kill -0 $E2E_PROGRAM_PID" || fail "the program did not end"
 }
 
@@ -137,6 +142,114 @@ confirm_message() {  # confirm_message TITLE-PATTERN
 
 click_at() {  # click_at WINDOW X Y [BUTTON]: X, Y in the window's client area
     xdotool mousemove --window "$1" "$2" "$3" sleep 0.1 click "${4:-1}"
+}
+
+# The designer's controls, by their names in its form, src/Unit1.ui: the
+# designer keeps the form's fixed layout, so the geometry written there is
+# where each control is in the designer's client area. No scenario writes a
+# control's coordinates of its own.
+E2E_FORM="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/src/Unit1.ui"
+
+# control_geometry NAME → "X Y WIDTH HEIGHT" of a control placed on the form.
+control_geometry() {
+    awk -v name="$1" '
+        /<widget / { mine = index($0, "name=\"" name "\"") > 0; next }
+        mine && /<property name="geometry">/ { rect = 1; next }
+        rect && /<\/rect>/ { print x, y, w, h; found = 1; exit }
+        rect { v = $0; gsub(/[^0-9]/, "", v) }
+        rect && /<x>/ { x = v }
+        rect && /<y>/ { y = v }
+        rect && /<width>/ { w = v }
+        rect && /<height>/ { h = v }
+        END { exit !found }' "$E2E_FORM" || { log "no control $1 in $E2E_FORM"; return 1; }
+}
+# control_middle NAME → "X Y", the middle of the control: where a click or a
+# drop on it lands.
+control_middle() {
+    local x y w h
+    read -r x y w h < <(control_geometry "$1") || return 1
+    echo $((x + w / 2)) $((y + h / 2))
+}
+# click_control DESIGNER NAME [BUTTON]: BitBtn1 is "Crea Desk Screen", BitBtn2
+# the picture's dialog, BitBtn3 the text's save, BitBtn6 its open, Memo1 the
+# text box, Edit1 the picture path, CheckBox3 "Centra".
+click_control() {
+    local x y
+    read -r x y < <(control_middle "$2") || return 1
+    click_at "$1" "$x" "$y" "${3:-1}"
+}
+# type_into DESIGNER NAME TEXT: replaces the control's text with TEXT, typed.
+type_into() {
+    click_control "$1" "$2" || return 1
+    xdotool key ctrl+a
+    xdotool type --delay 50 "$3"
+}
+# The ground of the designer, where no control is: its own menu opens there,
+# and a file dropped there goes into the picture path.
+designer_ground() { echo 250 20; }
+
+# The pages of "PageControl1" and the entries of the page shown. Qt draws the
+# tab bar across the control's top; the file lists (FileListBox1, 2) fill the
+# page under it, one entry each itemHeight pixels.
+E2E_TAB_BAR_HEIGHT=27
+click_page_tab() {  # click_page_tab DESIGNER Testi|Immagini
+    local x y offset
+    case $2 in
+        Testi) offset=40 ;;
+        Immagini) offset=117 ;;
+        *) log "no page $2"; return 1 ;;
+    esac
+    read -r x y _ _ < <(control_geometry PageControl1)
+    click_at "$1" $((x + offset)) $((y + E2E_TAB_BAR_HEIGHT / 2))
+}
+# gallery_entry_place N → "X Y", a point over the name of the entry N (from
+# 0) of the page shown.
+gallery_entry_place() {
+    local x y item
+    read -r x y _ _ < <(control_geometry PageControl1)
+    item=$(awk '/<property name="itemHeight">/ { getline; gsub(/[^0-9]/, ""); print; exit }' "$E2E_FORM")
+    echo $((x + 52)) $((y + E2E_TAB_BAR_HEIGHT + item * $1 + item / 2))
+}
+click_gallery_entry() {  # click_gallery_entry DESIGNER N
+    local x y
+    read -r x y < <(gallery_entry_place "$2")
+    click_at "$1" "$x" "$y"
+}
+
+# The desk screen's menu, a right click anywhere on it: pick_desk_menu DESK ITEM
+pick_desk_menu() {
+    local keys
+    case $2 in
+        Chiudi) keys=(Down Return) ;;
+        Designer) keys=(Down Down Return) ;;
+        Esci) keys=(Up Return) ;;   # the last item
+        *) log "no item $2 in the desk screen's menu"; return 1 ;;
+    esac
+    open_desk_menu "$1"
+    xdotool key "${keys[@]}"
+}
+open_desk_menu() {  # open_desk_menu DESK: leaves it open
+    click_at "$1" 600 600 3
+    sleep 0.5
+}
+# The designer's menu (PopupMenu1), from a right click on its ground; the
+# notification icon opens the same one.
+open_designer_menu() {  # open_designer_menu DESIGNER: leaves it open
+    local x y
+    read -r x y < <(designer_ground)
+    click_at "$1" "$x" "$y" 3
+    sleep 0.5
+}
+# pick_designer_menu ITEM: chooses ITEM in the designer's menu, open.
+pick_designer_menu() {
+    local keys
+    case $1 in
+        "Mostra Designer") keys=(Down Return) ;;
+        "Nascondi nella Tray") keys=(Down Down Return) ;;
+        "Edita Immagine") keys=(Up Return) ;;   # the last item
+        *) log "no item $1 in the designer's menu"; return 1 ;;
+    esac
+    xdotool key "${keys[@]}"
 }
 
 # Client-area geometry "X Y WIDTH HEIGHT" of a window, in screen pixels.

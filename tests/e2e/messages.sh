@@ -100,8 +100,7 @@ sleep 0.5
 # "Lancio il programma...", from a left press on the notification icon.
 wait_for 10 tray_icon || { fail "no notification icon"; finish; }
 icon=$(tray_icon)
-read -r _ _ iw ih < <(client_geometry "$icon")
-click_at "$icon" $((iw / 2)) $((ih / 2)) 1
+click_tray_icon "$icon"
 box=$(wait_window "$title") || { fail "no Lancio il programma..."; finish; }
 check_centred "Lancio il programma..." "$box"
 activate "$box"
@@ -114,7 +113,7 @@ sleep 0.5
 
 # The error report, from a save into a folder that does not exist.
 activate "$designer"
-click_at "$designer" 377 268
+click_control "$designer" BitBtn3   # "Salva File eti"
 dialog=$(wait_window '^(Salva come|Save As)$') || { fail "no save dialog"; finish; }
 activate "$dialog"
 sleep 0.3

@@ -30,7 +30,7 @@ show() {
     local designer
     designer=$(wait_window '^Vellamora - ') || { fail "$name: no designer"; return 1; }
     sleep 0.3
-    click_at "$designer" 220 332   # "Crea Desk Screen"
+    click_control "$designer" BitBtn1   # "Crea Desk Screen"
     desk=$(wait_window '^Desk$') || { fail "$name: no desk screen"; return 1; }
     maximised() { read -r _ _ w h < <(client_geometry "$desk"); [ "$w" -eq 1280 ] && [ "$h" -gt 900 ]; }
     wait_for 10 maximised || fail "$name: the desk screen is not maximised"

@@ -12,27 +12,23 @@ confirm_message '^Vellamora- Tinvarel$'
 designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
 sleep 0.5
 
-# Places in the designer's client area.
-memo=(200 180)
-save_button=(377 268)
 # Qt's save dialog, in Italian when Qt's translation is installed.
 save_title='^(Salva come|Save As)$'
-entry_y() { echo $((41 + 13 * $1)); }
 # Ink in an entry of "Testi", in screen pixels of the shot.
 entry_ink() {  # entry_ink SHOT ROW
+    local dx dy ex ey
     read -r dx dy _ _ < <(client_geometry "$designer")
-    ink_in "$1" $((dx + 452)) $((dy + $(entry_y "$2") - 5)) 80 11 255,255,255
+    read -r ex ey < <(gallery_entry_place "$2")
+    ink_in "$1" $((dx + ex - 48)) $((dy + ey - 5)) 80 11 255,255,255
 }
 
 before=$(screenshot before)
 check "Testi lists zeta.txt alone" test "$(entry_ink "$before" 1)" -eq 0
 
-click_at "$designer" "${memo[@]}"
-xdotool key ctrl+a
-xdotool type --delay 50 "uno"
+type_into "$designer" Memo1 uno
 
 open_save_dialog() {
-    click_at "$designer" "${save_button[@]}"
+    click_control "$designer" BitBtn3
     dialog=$(wait_window "$save_title") || return 1
     xdotool windowactivate --sync "$dialog" 2>/dev/null || true
     sleep 0.5

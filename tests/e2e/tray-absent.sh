@@ -24,10 +24,9 @@ wm_state() { xprop -id "$designer" WM_STATE 2>/dev/null | awk '/window state:/{p
 iconic() { [ "$(wm_state)" = Iconic ]; }
 normal() { [ "$(wm_state)" = Normal ]; }
 
-click_at "$designer" 250 20 3   # the designer's own menu
-sleep 0.5
+open_designer_menu "$designer"
 screenshot menu >/dev/null
-xdotool key Down Down Return    # its second item: "Nascondi nella Tray"
+pick_designer_menu "Nascondi nella Tray"
 check "Nascondi nella Tray minimises the designer" wait_for 10 iconic
 screenshot minimised >/dev/null
 check "the program keeps running" program_running

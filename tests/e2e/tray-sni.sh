@@ -58,18 +58,18 @@ xdotool mousemove $icon_x $icon_y sleep 0.2 click 3
 sleep 1
 shot=$(screenshot menu)
 check "a right click shows the menu under the icon" test "$(ink_in "$shot" 0 30 150 80 0,0,0)" -gt 2000
-xdotool key Down Down Return   # "Nascondi nella Tray"
+pick_designer_menu "Nascondi nella Tray"
 check "its \"Nascondi nella Tray\" hides the designer" wait_for 10 designer_hidden
 check "the program keeps running" program_running
 
 xdotool mousemove $icon_x $icon_y sleep 0.2 click 3
 sleep 1
-xdotool key Down Return        # "Mostra Designer"
+pick_designer_menu "Mostra Designer"
 check "its \"Mostra Designer\" shows the designer" wait_for 10 designer_shown
 
 xdotool mousemove $icon_x $icon_y sleep 0.2 click 3
 sleep 1
-xdotool key Down Down Return
+pick_designer_menu "Nascondi nella Tray"
 wait_for 10 designer_hidden || fail "the designer did not hide again"
 xdotool mousemove $icon_x $icon_y sleep 0.2 click 1
 message_shown() { [ -n "$(window_named '^Vellamora- Tinvarel$')" ]; }
@@ -79,12 +79,10 @@ confirm_message '^Vellamora- Tinvarel$'
 check "then the designer" wait_for 10 designer_shown
 
 designer=$(window_named '^Vellamora - ')
-click_at "$designer" 220 332   # "Crea Desk Screen"
+click_control "$designer" BitBtn1   # "Crea Desk Screen"
 desk=$(wait_window '^Desk$') || { fail "no desk screen"; finish; }
 sleep 1
-click_at "$desk" 600 600 3
-sleep 0.5
-xdotool key Up Return          # "Esci"
+pick_desk_menu "$desk" Esci
 check "Esci ends the program" wait_for 10 bash -c "! kill -0 $E2E_PROGRAM_PID"
 check "and its icon is gone from the host" wait_for 10 item_gone
 finish

@@ -65,7 +65,7 @@ xdotool mousemove --window "$icon" $((iw / 2)) $((ih / 2)) sleep 0.3 mousemove_r
 check "resting over the icon shows its tooltip" wait_for 10 open_tooltip
 screenshot tooltip >/dev/null
 
-click_at "$icon" $((iw / 2)) $((ih / 2)) 3
+click_tray_icon "$icon" 3
 check "a right press opens the designer's menu" wait_for 10 open_menu
 sleep 0.3
 shot=$(screenshot menu)
@@ -85,7 +85,7 @@ check "Nascondi nella Tray hides the designer" wait_for 10 designer_hidden
 check "the menu closes" wait_for 5 menu_closed
 check "the program keeps running with the designer hidden" program_running
 
-click_at "$icon" $((iw / 2)) $((ih / 2)) 1
+click_tray_icon "$icon"
 box=$(wait_window '^Vellamora- Tinvarel$') || fail "a left press shows no message"
 sleep 0.5
 shot=$(screenshot message)
@@ -97,7 +97,7 @@ check "after OK the designer is shown" wait_for 10 designer_shown
 
 # The designer's own context menu is the same menu.
 designer=$(window_named '^Vellamora - ')
-click_at "$designer" 250 20 3
+open_designer_menu "$designer"
 check "a right click in the designer opens the menu" wait_for 10 open_menu
 sleep 0.3
 screenshot designer-menu >/dev/null
@@ -112,16 +112,14 @@ fi
 check "Edita Immagine shows no message" window_gone '^Vellamora- Tinvarel$'
 
 # "Esci" from the desk screen while the designer is hidden.
-click_at "$designer" 220 332   # "Crea Desk Screen"
+click_control "$designer" BitBtn1   # "Crea Desk Screen"
 desk=$(wait_window '^Desk$') || { fail "no desk screen"; finish; }
-click_at "$icon" $((iw / 2)) $((ih / 2)) 3
+click_tray_icon "$icon" 3
 wait_for 10 open_menu || fail "no menu for hiding"
 choose_item 1
 check "the designer hides again" wait_for 10 designer_hidden
 sleep 0.5
-click_at "$desk" 600 600 3     # the desk screen's menu
-sleep 0.5
-xdotool key Up Return          # its last item: "Esci"
+pick_desk_menu "$desk" Esci
 check "Esci ends the program" wait_for 10 bash -c "! kill -0 $E2E_PROGRAM_PID"
 sleep 0.5
 shot=$(screenshot ended)

@@ -85,6 +85,13 @@ no_x11_window() { [ -z "$(on_xwayland xdotool search --onlyvisible --name . 2>/d
 point() {  # point X Y [BUTTON]: a click at a place of weston's output
     xdotool mousemove "$1" "$2" sleep 0.1 click "${3:-1}"
 }
+# point_control NAME: a click on the designer's control, the designer's client
+# area being at dx, dy of the output.
+point_control() {
+    local x y
+    read -r x y < <(control_middle "$1") || return 1
+    point $((dx + x)) $((dy + y))
+}
 
 # "X Y W H" of the pixels a mask leaves white, nothing when there are none;
 # a black border keeps the corners out of the trimming colour.
@@ -174,7 +181,7 @@ check "$MODE: the designer has its designed size" test "$dw" -eq 750 -a "$dh" -e
 sleep 0.5
 screenshot "$MODE-designer" >/dev/null
 
-point $((dx + 220)) $((dy + 332))   # "Crea Desk Screen"
+point_control BitBtn1   # "Crea Desk Screen"
 desk=$(on_xwayland wait_window '^Desk$') || { fail "$MODE: no desk screen"; finish; }
 maximised() { read -r _ _ w h < <(on_xwayland client_geometry "$desk"); [ "$w" -gt 1200 ] && [ "$h" -gt 900 ]; }
 check "$MODE: the desk screen is maximised" wait_for 10 maximised
@@ -186,7 +193,7 @@ xdotool key Down Return             # "Chiudi"
 check "$MODE: Chiudi hides the desk screen" wait_for 10 on_xwayland window_gone '^Desk$'
 check "$MODE: the designer is active again" wait_for 10 active "$designer"
 
-point $((dx + 80)) $((dy + 20))     # "Colore Sfondo"
+point_control BitBtn4   # "Colore Sfondo"
 if dialog=$(on_xwayland wait_window '^Seleziona colore$' 10); then
     log "$MODE: colour dialog client at $(on_xwayland client_geometry "$dialog")"
     check "$MODE: the colour dialog shows" wait_for 10 spectrum_shows "$MODE-colour"
@@ -198,7 +205,7 @@ else
 fi
 
 wait_for 10 active "$designer" || fail "$MODE: the designer is not active after the dialog"
-point $((dx + 220)) $((dy + 332))
+point_control BitBtn1
 if desk=$(on_xwayland wait_window '^Desk$'); then
     wait_for 10 active "$desk" || fail "$MODE: the second desk screen is not active"
 else
@@ -229,7 +236,7 @@ xdotool key Return
 if ! wait_for 15 designer_alone "$MODE-designer"; then fail "$MODE: no designer after OK"; finish; fi
 read -r dx dy <<< "$DESIGNER"
 log "$MODE: designer client at $dx,$dy (the compositor's choice)"
-point $((dx + 220)) $((dy + 332))   # "Crea Desk Screen"
+point_control BitBtn1   # "Crea Desk Screen"
 fills_output() { [ "$(windows_box "$(screenshot "$MODE-desk")")" = "0 0 $OUTPUT_W $OUTPUT_H" ]; }
 check "$MODE: the desk screen is maximised over the whole output" wait_for 10 fills_output
 sleep 0.5
@@ -240,7 +247,7 @@ xdotool key Down Return             # "Chiudi"
 check "$MODE: Chiudi hides the desk screen" wait_for 10 designer_alone "$MODE-after-chiudi"
 read -r dx dy <<< "$DESIGNER"
 
-point $((dx + 80)) $((dy + 20))     # "Colore Sfondo"
+point_control BitBtn4   # "Colore Sfondo"
 if wait_for 10 spectrum_shows "$MODE-colour"; then
     log "ok: $MODE: the colour dialog shows"
     xdotool key Escape
@@ -249,7 +256,7 @@ else
     fail "$MODE: the colour dialog does not show"
 fi
 
-point $((dx + 220)) $((dy + 332))
+point_control BitBtn1
 wait_for 10 fills_output || fail "$MODE: no second desk screen"
 sleep 0.5
 point 600 600 3

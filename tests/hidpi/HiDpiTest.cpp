@@ -152,9 +152,9 @@ TEST_F(SharpAtAnyScale, TheLogoKeepsItsSizeAndMatchesTheArtwork) {
     // The designer's logo and its versions, as files beside each other: the
     // view looks for versions beside the file its window description names.
     for (const char* name : {"logo.png", "logo@2x.png", "logo@3x.png"})
-        ASSERT_TRUE(QFile::copy(QString(":/") + name, folder.filePath(name))) << name;
+        ASSERT_TRUE(QFile::copy(QString(":/") + name, folder_.filePath(name))) << name;
     platform::LogoView* logo = Form1->Image1;
-    logo->setPictureFile(folder.filePath("logo.png"));
+    logo->setPictureFile(folder_.filePath("logo.png"));
     EXPECT_EQ(logo->GetPicture().size, QSize(50, 25));
     EXPECT_EQ(logo->TargetRect(), QRect(0, 0, 50, 25));
 

@@ -35,36 +35,36 @@ class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::messageSeam = [this](platform::MessageKind kind, const QString& text) {
-            messages.push_back({kind, text, VisibleTopLevelWindows()});
+            messages_.push_back({kind, text, VisibleTopLevelWindows()});
         };
         StartProgram();
     }
 
     void TearDown() override {
-        app.reset();  // the hooks are put back after every test (TestHooks.h)
+        app_.reset();  // the hooks are put back after every test (TestHooks.h)
     }
 
     void StartProgram() {
-        app = std::make_unique<platform::TApplication>();
-        app->Initialize();
-        app->SetTitle("Vellamora- Tinvarel");
-        app->CreateForm(Form1);
-        app->CreateForm(Form2);
-        app->ShowMainForm();
+        app_ = std::make_unique<platform::TApplication>();
+        app_->Initialize();
+        app_->SetTitle("Vellamora- Tinvarel");
+        app_->CreateForm(Form1);
+        app_->CreateForm(Form2);
+        app_->ShowMainForm();
     }
 
     // A picture file of one colour, made in the test's own folder.
     QString MakePicture(const QString& name, QSize size, QColor color) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(color);
-        QString path = folder.filePath(name);
+        QString path = folder_.filePath(name);
         EXPECT_TRUE(image.save(path));
         return path;
     }
 
     QImage DeskScreen() const { return Form2->grab().toImage(); }
 
-    std::unique_ptr<platform::TApplication> app;
-    std::vector<ShownMessage> messages;
-    QTemporaryDir folder;
+    std::unique_ptr<platform::TApplication> app_;
+    std::vector<ShownMessage> messages_;
+    QTemporaryDir folder_;
 };

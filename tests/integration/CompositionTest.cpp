@@ -75,19 +75,19 @@ TEST_F(Composition, WithoutImmagineTheBackgroundShowsBehindTheText) {
 }
 
 TEST_F(Composition, BadPicturePathsAreSilentAndTheDeskScreenStillOpens) {
-    const QString broken = folder.filePath("broken.png");
+    const QString broken = folder_.filePath("broken.png");
     QFile file(broken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a picture");
     file.close();
     for (const QString& path : {QString(), QString("mare.gif"), QString("foto.tif"),
-                                folder.filePath("missing.jpg"), broken}) {
+                                folder_.filePath("missing.jpg"), broken}) {
         SCOPED_TRACE(path.toStdString());
-        messages.clear();
+        messages_.clear();
         Form2->hide();
         Form1->Edit1->setText(path);
         Form1->BitBtn1->click();
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(messages_.empty());
         EXPECT_FALSE(Form2->Image1->isVisible());
         EXPECT_TRUE(Form2->isVisible());
         EXPECT_TRUE(Form2->isMaximized());

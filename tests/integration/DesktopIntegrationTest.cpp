@@ -59,7 +59,7 @@ protected:
     void SetUp() override {
         platform::messageSeam = [this](platform::MessageKind, const QString&) {
             // What a dialog shown now would say on its Cancel button.
-            cancelDuringCreation = QCoreApplication::translate("QPlatformTheme", "Cancel");
+            cancelDuringCreation_ = QCoreApplication::translate("QPlatformTheme", "Cancel");
         };
     }
 
@@ -69,14 +69,14 @@ protected:
     }
 
     platform::TApplication Application;
-    QString cancelDuringCreation;
+    QString cancelDuringCreation_;
 };
 
 TEST_F(DesktopStartup, DialogsShownWhileTheDesignerIsCreatedAreItalian) {
     Application.Initialize();
     CreateForms();
     // The credits notice comes during the designer's creation.
-    EXPECT_EQ(cancelDuringCreation, "Annulla");
+    EXPECT_EQ(cancelDuringCreation_, "Annulla");
 }
 
 TEST_F(DesktopStartup, TheWindowsCarryTheApplicationIcon) {

@@ -30,7 +30,7 @@ bool DropOn(QWidget* widget, const QStringList& paths) {
 class Drops : public AppFixture {
 protected:
     QString Write(const QString& name, const QByteArray& bytes) {
-        QString path = folder.filePath(name);
+        QString path = folder_.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -61,9 +61,9 @@ TEST_F(Drops, ATextFileOnTheTextBoxLoadsAsTheOpenButtonLoadsIt) {
 
 TEST_F(Drops, WhatIsNeitherIsRefusedAndChangesNothing) {
     const QString other = Write("foto.gif", "GIF89a");
-    const QString missing = folder.filePath("manca.jpg");
+    const QString missing = folder_.filePath("manca.jpg");
     Form1->Edit1->setText("prima.jpg");
-    for (const QString& path : {other, missing, folder.path()}) {
+    for (const QString& path : {other, missing, folder_.path()}) {
         EXPECT_FALSE(DropOn(Form1, {path})) << path.toStdString();
         EXPECT_FALSE(DropOn(Form2, {path})) << path.toStdString();
     }

@@ -11,7 +11,7 @@ TEST_F(Ending, EsciEndsTheProgramEvenWithTheDesignerHidden) {
     Form1->BitBtn1->click();
     Form1->hide();
     QTimer::singleShot(0, [] { Form2->Esci2->trigger(); });
-    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(app_->Run(), 0);
     EXPECT_EQ(Form1, nullptr);
     EXPECT_EQ(Form2, nullptr);
 }
@@ -19,7 +19,7 @@ TEST_F(Ending, EsciEndsTheProgramEvenWithTheDesignerHidden) {
 TEST_F(Ending, ClosingTheDesignerEndsItWhileTheDeskScreenShows) {
     Form1->BitBtn1->click();
     QTimer::singleShot(0, [] { Form1->close(); });
-    app->Run();
+    app_->Run();
     EXPECT_EQ(Form1, nullptr);
 }
 
@@ -40,7 +40,7 @@ TEST_F(Ending, ClosingOrHidingTheDeskScreenKeepsTheProgramRunning) {
             });
         });
     });
-    app->Run();
+    app_->Run();
     EXPECT_TRUE(stillRunning);
 }
 
@@ -53,13 +53,13 @@ TEST_F(Ending, DesignerInTheMenuDoesNotShowAHiddenDesigner) {
 }
 
 TEST_F(Ending, AnEscapingErrorReachesTheReportAndTheProgramGoesOn) {
-    messages.clear();
-    app->Guard([] { throw platform::Error("Disco pieno"); });
-    app->Guard([] { throw platform::Error("File non trovato."); });
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].kind, platform::MessageKind::ErrorReport);
-    EXPECT_EQ(messages[0].text, "Disco pieno.");
-    EXPECT_EQ(messages[1].text, "File non trovato.");
+    messages_.clear();
+    app_->Guard([] { throw platform::Error("Disco pieno"); });
+    app_->Guard([] { throw platform::Error("File non trovato."); });
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_[0].kind, platform::MessageKind::ErrorReport);
+    EXPECT_EQ(messages_[0].text, "Disco pieno.");
+    EXPECT_EQ(messages_[1].text, "File non trovato.");
     EXPECT_TRUE(Form1->isVisible());
 }
 

@@ -34,26 +34,26 @@ class DesignerButtons : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        messages.clear();  // the credits notice of start-up
+        messages_.clear();  // the credits notice of start-up
         platform::OpenDialog::answer = [this](platform::OpenDialog& dialog) {
-            asked << "open " + dialog.Filter();
+            asked_ << "open " + dialog.Filter();
             return false;
         };
         platform::SaveDialog::answer = [this](platform::SaveDialog&) {
-            asked << "save";
+            asked_ << "save";
             return false;
         };
         platform::ColorDialog::answer = [this](platform::ColorDialog&) {
-            asked << "colour";
+            asked_ << "colour";
             return false;
         };
         platform::FontDialog::answer = [this](platform::FontDialog&) {
-            asked << "font";
+            asked_ << "font";
             return false;
         };
     }
 
-    QStringList asked;
+    QStringList asked_;
 };
 
 struct ButtonCase {
@@ -71,9 +71,9 @@ class EnterOnTheDesignersButtons : public DesignerButtons,
 TEST_P(EnterOnTheDesignersButtons, PressesTheFocusedOne) {
     const ButtonCase& c = GetParam();
     PressEnter(c.button(), c.key);
-    EXPECT_EQ(asked, *c.asks ? QStringList({c.asks}) : QStringList());
+    EXPECT_EQ(asked_, *c.asks ? QStringList({c.asks}) : QStringList());
     EXPECT_EQ(Form2->isVisible(), !*c.asks);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +102,7 @@ TEST_F(DesignerButtons, EnterLeavesTheCheckBoxesAsTheyAre) {
         PressEnter(box);
         EXPECT_EQ(box->isChecked(), checked) << box->text().toStdString();
     }
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(asked_.isEmpty());
     EXPECT_FALSE(Form2->isVisible());
 }
 

@@ -17,10 +17,10 @@ protected:
 
     void SetUp() override {
         savedFolder_ = QDir::currentPath();
-        QDir::setCurrent(folder.path());
+        QDir::setCurrent(folder_.path());
         MakeFiles();
         AppFixture::SetUp();
-        messages.clear();  // the credits notice of start-up
+        messages_.clear();  // the credits notice of start-up
     }
 
     void TearDown() override {
@@ -30,11 +30,11 @@ protected:
 
     QString Path(const QString& name) const { return QDir(Folder()).filePath(name); }
     // As the program sees it: the working folder with links resolved.
-    QString Folder() const { return QDir(folder.path()).canonicalPath(); }
+    QString Folder() const { return QDir(folder_.path()).canonicalPath(); }
 
     QStringList Errors() const {
         QStringList errors;
-        for (const ShownMessage& message : messages)
+        for (const ShownMessage& message : messages_)
             if (message.kind == platform::MessageKind::ErrorReport) errors << message.text;
         return errors;
     }

@@ -161,7 +161,7 @@ TEST_P(UnreadableTextTest, ChangesNothingAndComposesNothing) {
     ClickEntry(Form1->FileListBox1, "b.txt");
     EXPECT_EQ(Form1->Memo1->text(), kDesignedText);
     EXPECT_FALSE(Form2->isVisible());
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
     EXPECT_TRUE(Errors().isEmpty());
 }
 
@@ -240,7 +240,7 @@ TEST_F(OpenTextTest, AFileThatCannotBeReadKeepsTheTextSilently) {
         Answer(true, name);
         EXPECT_EQ(Form1->Memo1->text(), "scritto a mano") << name.toStdString();
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
     EXPECT_TRUE(Errors().isEmpty());
 }
 
@@ -283,7 +283,7 @@ TEST_F(SaveTextTest, TxtIsAlwaysAppended) {
 TEST_F(SaveTextTest, AnExistingFileIsReplacedWithoutAsking) {
     SaveAs("uno\r\ndue\r\n", Path("b"));
     EXPECT_EQ(ReadBytes(Path("b.txt")), "uno\r\ndue\r\n");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
     EXPECT_TRUE(Errors().isEmpty());
 }
 

@@ -24,13 +24,13 @@ const char* const kCredits = "Prodotto sviluppato da: Ottavio Inventato\r\n"
 using StartUp = AppFixture;
 
 TEST_F(StartUp, CreditsComeFirstBeforeAnyWindowIsVisible) {
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, MessageKind::Message);
-    EXPECT_EQ(messages[0].text, kCredits);
-    EXPECT_EQ(messages[0].visibleWindows, 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].kind, MessageKind::Message);
+    EXPECT_EQ(messages_[0].text, kCredits);
+    EXPECT_EQ(messages_[0].visibleWindows, 0);
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_FALSE(Form2->isVisible());
-    EXPECT_EQ(app->MainForm(), Form1);
+    EXPECT_EQ(app_->MainForm(), Form1);
 }
 
 TEST_F(StartUp, DesignerChoicesStartAsDesigned) {
@@ -88,10 +88,10 @@ TEST_F(StartUp, TheLogoIsDrawnAtItsOwnSize) {
 }
 
 TEST_F(StartUp, TheLogoShowsTheCreditsAgain) {
-    messages.clear();
+    messages_.clear();
     emit Form1->Image1->clicked();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, kCredits);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, kCredits);
 }
 
 // The real box, answered through the modal widget: captioned with the

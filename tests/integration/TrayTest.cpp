@@ -60,7 +60,7 @@ class Tray : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        messages.clear();
+        messages_.clear();
     }
     void TearDown() override {
         if (Form1) Form1->PopupMenu1->close();
@@ -87,16 +87,16 @@ TEST_F(Tray, TheRecordIsFilledOnceAtCreation) {
 }
 
 TEST_F(Tray, TheIconIsThereBeforeTheCreditsAndTheTipHoldsAtMost63Characters) {
-    app.reset();
+    app_.reset();
     std::optional<int> iconsAtCredits;
     // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and
     // TestHooks.cpp resets it after each test
     messageSeam = [&](MessageKind, const QString&) { iconsAtCredits = NotifyIconCount(); };
     const QString title = "Vellamora- Tinvarel, " + QString(80, 'x');
-    app = std::make_unique<TApplication>();
-    app->Initialize();
-    app->SetTitle(title);
-    app->CreateForm(Form1);
+    app_ = std::make_unique<TApplication>();
+    app_->Initialize();
+    app_->SetTitle(title);
+    app_->CreateForm(Form1);
     EXPECT_EQ(iconsAtCredits, 1);
     EXPECT_EQ(QByteArray(Form1->DatiTray.szTip), title.left(63).toUtf8());
     EXPECT_EQ(NotifyIconOf(Form1, 0)->toolTip(), title.left(63));
@@ -109,13 +109,20 @@ TEST_F(Tray, MessaggioTrayAnswersTheLeftAndRightPressesOnly) {
         bool message;  // "Lancio il programma...", then the designer
         bool menu;     // the designer's menu at the cursor
     };
+    // clang-format off
     const Case cases[] = {
-        {513, Start::Hidden, true, false},    {513, Start::Visible, true, false},
-        {513, Start::Minimised, true, false}, {516, Start::Hidden, false, true},
-        {516, Start::Visible, false, true},   {512, Start::Hidden, false, false},
-        {514, Start::Hidden, false, false},   {515, Start::Visible, false, false},
-        {517, Start::Hidden, false, false},   {519, Start::Visible, false, false},
+        {513, Start::Hidden,    true,  false},
+        {513, Start::Visible,   true,  false},
+        {513, Start::Minimised, true,  false},
+        {516, Start::Hidden,    false, true},
+        {516, Start::Visible,   false, true},
+        {512, Start::Hidden,    false, false},
+        {514, Start::Hidden,    false, false},
+        {515, Start::Visible,   false, false},
+        {517, Start::Hidden,    false, false},
+        {519, Start::Visible,   false, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "lParam " << c.lParam << " start " << int(c.start));
         Form1->showNormal();
@@ -161,7 +168,7 @@ TEST_F(Tray, OnlyTheTrayMessageReachesMessaggioTray) {
         PostMessageA(Form1, other, 0, WM_LBUTTONDOWN);
         QCoreApplication::sendPostedEvents(Form1);
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
     EXPECT_FALSE(Form1->isVisible());
 }
 
@@ -169,8 +176,8 @@ TEST_F(Tray, APressOverTheRealIconTakesThePathOfTheMessage) {
     Form1->hide();
     emit NotifyIconOf(Form1, 0)->activated(QSystemTrayIcon::Trigger);
     QCoreApplication::sendPostedEvents(Form1);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Lancio il programma...");
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "Lancio il programma...");
     EXPECT_TRUE(Form1->isVisible());
 
     emit NotifyIconOf(Form1, 0)->activated(QSystemTrayIcon::Context);
@@ -210,7 +217,7 @@ TEST_F(Tray, MostraAndNascondiShowAndHideTheDesignerAndKeepTheIcon) {
     Form1->Mostra1->trigger();  // already shown: stays shown
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_NE(NotifyIconOf(Form1, 0), nullptr);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(Tray, WithoutANotificationAreaNascondiMinimisesInstead) {
@@ -242,7 +249,7 @@ TEST_F(Tray, HidingBothWindowsKeepsTheProgramRunningUntilEsci) {
         // Queued behind whatever request to quit the hiding may have posted.
         QMetaObject::invokeMethod(qApp, lookThenLeave, Qt::QueuedConnection);
     });
-    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(app_->Run(), 0);
     EXPECT_EQ(quitsWhileHidden, 0);
     EXPECT_TRUE(bothHidden);
     EXPECT_TRUE(designerBack);
@@ -254,17 +261,13 @@ TEST_F(Tray, EveryWayOutRemovesTheIcon) {
         void (*prepare)();
         void (*leave)();
     };
+    // clang-format off
     const Case cases[] = {
-        {"closing the designer", [] {}, [] { Form1->close(); }},
-        {"Esci with the desk screen shown", [] { Form1->BitBtn1->click(); },
-         [] { Form2->Esci2->trigger(); }},
-        {"Esci with the designer hidden",
-         [] {
-             Form1->BitBtn1->click();
-             Form1->Nascondi1->trigger();
-         },
-         [] { Form2->Esci2->trigger(); }},
+        {"closing the designer",            [] {},                                                    [] { Form1->close(); }},
+        {"Esci with the desk screen shown", [] { Form1->BitBtn1->click(); },                          [] { Form2->Esci2->trigger(); }},
+        {"Esci with the designer hidden",   [] { Form1->BitBtn1->click(); Form1->Nascondi1->trigger(); }, [] { Form2->Esci2->trigger(); }},
     };
+    // clang-format on
     notificationAreaSeam = [] { return true; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -272,7 +275,7 @@ TEST_F(Tray, EveryWayOutRemovesTheIcon) {
         ASSERT_EQ(NotifyIconCount(), 1);
         c.prepare();
         QTimer::singleShot(0, c.leave);
-        app->Run();
+        app_->Run();
         EXPECT_EQ(Form1, nullptr);
         EXPECT_EQ(NotifyIconCount(), 0);
     }
@@ -286,7 +289,7 @@ TEST_F(Tray, EditaImmagineHandsThePathToTheDesktopAndSaysNothing) {
     };
     const Case cases[] = {
         {"", std::nullopt},
-        {folder.filePath("nessuna.jpg"), std::nullopt},
+        {folder_.filePath("nessuna.jpg"), std::nullopt},
         {"-x mare blu.png", std::nullopt},  // not in the working folder
         {awkward, QUrl::fromLocalFile(awkward)},
     };
@@ -301,7 +304,7 @@ TEST_F(Tray, EditaImmagineHandsThePathToTheDesktopAndSaysNothing) {
         } else {
             EXPECT_TRUE(desktop.urls.isEmpty());
         }
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(messages_.empty());
         EXPECT_EQ(VisibleTopLevelWindows(), 1);
     }
 }

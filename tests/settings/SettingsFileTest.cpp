@@ -16,7 +16,7 @@ QString SettingsFile() {
     return platform::SettingsFileName(QCoreApplication::applicationFilePath());
 }
 
-class SettingsFile_ : public AppFixture {
+class SettingsFileTest : public AppFixture {
 protected:
     void SetUp() override {}  // the program starts once the file is written
     void TearDown() override {
@@ -38,18 +38,18 @@ protected:
 
 }  // namespace
 
-TEST_F(SettingsFile_, NamesTheDefaultPicture) {
+TEST_F(SettingsFileTest, NamesTheDefaultPicture) {
     StartWith("[Ini]\r\nDESKTOP = C:\\img\\mare.jpg \r\n");
     EXPECT_EQ(Form1->Edit1->text(), "C:\\img\\mare.jpg");
     EXPECT_FALSE(Form2->isVisible());  // nothing is composed until asked
 }
 
-TEST_F(SettingsFile_, WithoutTheKeyThePathStartsEmpty) {
+TEST_F(SettingsFileTest, WithoutTheKeyThePathStartsEmpty) {
     StartWith("[ini]\r\nsfondo=mare.jpg\r\n");
     EXPECT_EQ(Form1->Edit1->text(), "");
 }
 
-TEST_F(SettingsFile_, WithoutOneBesideTheUsersConfigurationIsRead) {
+TEST_F(SettingsFileTest, WithoutOneBesideTheUsersConfigurationIsRead) {
     QTemporaryDir config;
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
@@ -63,12 +63,12 @@ TEST_F(SettingsFile_, WithoutOneBesideTheUsersConfigurationIsRead) {
     qputenv("XDG_CONFIG_HOME", saved);
 }
 
-TEST_F(SettingsFile_, PastTheBoundTheFileCountsAsMissing) {
+TEST_F(SettingsFileTest, PastTheBoundTheFileCountsAsMissing) {
     const QByteArray key = "[ini]\r\ndesktop=/home/anna/mare.jpg\r\n";
     const QByteArray comments = "; " + QByteArray(platform::kMaxIniFileBytes, 'x');
     StartWith(key + comments.left(platform::kMaxIniFileBytes + 1 - key.size()));
     EXPECT_EQ(Form1->Edit1->text(), "") << "one byte past the bound";
-    app.reset();
+    app_.reset();
     StartWith(key + comments.left(platform::kMaxIniFileBytes - key.size()));
     EXPECT_EQ(Form1->Edit1->text(), "/home/anna/mare.jpg") << "at the bound";
 }

@@ -8,10 +8,10 @@
 namespace {
 
 bool IsPlatformChatter(const QString& message) {
-    static const QRegularExpression chatter(
+    static const QRegularExpression kChatter(
         "This plugin does not support|propagateSizeHints|QStandardPaths: XDG_RUNTIME_DIR|"
         "QPlatformNativeInterface::systemTrayWindowChanged");
-    return chatter.match(message).hasMatch();
+    return kChatter.match(message).hasMatch();
 }
 
 void Handler(QtMsgType type, const QMessageLogContext&, const QString& message) {

@@ -23,9 +23,9 @@ namespace {
 enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn, ColumnCount };
 
 // How many of the opening folder's entries are measured for its columns.
-constexpr int MeasuredEntries = 500;
+constexpr int kMeasuredEntries = 500;
 // Room for a name of some length, even in a folder of short names.
-constexpr int NameCharacters = 24;
+constexpr int kNameCharacters = 24;
 
 QString ListedPattern(const QString& pattern) {
     const bool bareExtension =
@@ -81,7 +81,7 @@ int DetailWidth(const QTreeView& tree, const QFileInfoList& entries) {
             cells = std::max(cells, metrics.horizontalAdvance(CellText(entry, column, types)));
         cells += 2 * margin;
         if (column == NameColumn)
-            cells = std::max(cells, NameCharacters * metrics.averageCharWidth()) + icon;
+            cells = std::max(cells, kNameCharacters * metrics.averageCharWidth()) + icon;
         width += std::max(header.sectionSizeHint(column), cells);
     }
     return width;
@@ -137,7 +137,7 @@ private:
         QDir folder(dialog_.directory());
         folder.setNameFilters(files_.nameFilters());
         folder.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
-        return folder.entryInfoList().mid(0, MeasuredEntries);
+        return folder.entryInfoList().mid(0, kMeasuredEntries);
     }
 
     QFileDialog& dialog_;

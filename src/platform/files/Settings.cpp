@@ -9,10 +9,10 @@
 namespace platform {
 
 const std::vector<SettingsKey>& SettingsKeys() {
-    static const std::vector<SettingsKey> keys = {
+    static const std::vector<SettingsKey> kKeys = {
         {"ini", "desktop", &Settings::desktop},
     };
-    return keys;
+    return kKeys;
 }
 
 Settings ReadSettings(const SettingsKeyReader& readKey) {

@@ -28,7 +28,7 @@ public:
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
+    int Get() const { return fd_; }
 
 private:
     int fd_;
@@ -142,7 +142,7 @@ public:
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    int get() const { return fd_; }
+    int Get() const { return fd_; }
 
     // Puts the file in the target's place in one step. False with errno set.
     bool Replace(const QByteArray& target) {
@@ -232,13 +232,13 @@ QString NormaliseLineBreaks(const QString& text) {
 QString LoadTextFile(const QString& path) {
     // Non-blocking, so opening a fifo returns at once instead of waiting for a writer.
     Descriptor file(::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) FailOpen(path, errno);
+    if (file.Get() < 0) FailOpen(path, errno);
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) FailOpen(path, errno);
+    if (::fstat(file.Get(), &info) != 0) FailOpen(path, errno);
     if (S_ISDIR(info.st_mode)) FailOpen(path, EISDIR);
     if (!S_ISREG(info.st_mode)) FailNotRegular(FileAction::Open, path);
     if (info.st_size > kMaxTextFileBytes) FailOpen(path, EFBIG);
-    return NormaliseLineBreaks(DecodeSystemText(ReadBounded(file.get(), path, info.st_size)));
+    return NormaliseLineBreaks(DecodeSystemText(ReadBounded(file.Get(), path, info.st_size)));
 }
 
 // Hand-written rather than QSaveFile: under a file-size limit Qt 6.4's
@@ -255,9 +255,9 @@ void SaveTextFile(const QString& path, const QString& text) {
     if (replaces) CheckReplaceable(path, target, existing);
 
     NewFile file(FolderOf(target), replaces ? &existing : nullptr);
-    if (file.get() < 0) FailSave(path, errno);
-    const bool stored = WriteAll(file.get(), EncodeSystemText(text)) &&
-                        ::fdatasync(file.get()) == 0 && file.Replace(target);
+    if (file.Get() < 0) FailSave(path, errno);
+    const bool stored = WriteAll(file.Get(), EncodeSystemText(text)) &&
+                        ::fdatasync(file.Get()) == 0 && file.Replace(target);
     if (!stored) FailSave(path, errno);
 }
 

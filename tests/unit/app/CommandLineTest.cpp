@@ -33,30 +33,24 @@ TEST_P(ReadingTheCommandLine, GivesTheActionAndThePath) {
     EXPECT_EQ(line.path, GetParam().path);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadingTheCommandLine,
-    testing::Values(LineCase{"nothing: run as always", {}, Action::Run, ""},
-                    LineCase{"one path", {"mare.jpg"}, Action::Run, "mare.jpg"},
-                    LineCase{"help", {"--help"}, Action::Help, ""},
-                    LineCase{"help wins over a path", {"mare.jpg", "-h"}, Action::Help, ""},
-                    LineCase{"version", {"--version"}, Action::Version, ""},
-                    LineCase{"version, short", {"-v"}, Action::Version, ""},
-                    LineCase{"an unknown option", {"--fullscreen"}, Action::Usage, ""},
-                    LineCase{"two paths", {"a.jpg", "b.jpg"}, Action::Usage, ""},
-                    LineCase{"Qt's options are Qt's",
-                             {"-platform", "xcb", "-reverse", "a.jpg"},
-                             Action::Run,
-                             "a.jpg"},
-                    LineCase{"Qt's options with two dashes and =",
-                             {"--style=Fusion", "a.jpg"},
-                             Action::Run,
-                             "a.jpg"},
-                    LineCase{"a lone dash is a name", {"-"}, Action::Run, "-"},
-                    LineCase{"after -- a name may start with a dash",
-                             {"--", "-mare.jpg"},
-                             Action::Run,
-                             "-mare.jpg"}),
+    testing::Values(
+        LineCase{"nothing: run as always",                 {},                                       Action::Run,     ""},
+        LineCase{"one path",                               {"mare.jpg"},                             Action::Run,     "mare.jpg"},
+        LineCase{"help",                                   {"--help"},                               Action::Help,    ""},
+        LineCase{"help wins over a path",                  {"mare.jpg", "-h"},                       Action::Help,    ""},
+        LineCase{"version",                                {"--version"},                            Action::Version, ""},
+        LineCase{"version, short",                         {"-v"},                                   Action::Version, ""},
+        LineCase{"an unknown option",                      {"--fullscreen"},                         Action::Usage,   ""},
+        LineCase{"two paths",                              {"a.jpg", "b.jpg"},                       Action::Usage,   ""},
+        LineCase{"Qt's options are Qt's",                  {"-platform", "xcb", "-reverse", "a.jpg"}, Action::Run,     "a.jpg"},
+        LineCase{"Qt's options with two dashes and =",     {"--style=Fusion", "a.jpg"},              Action::Run,     "a.jpg"},
+        LineCase{"a lone dash is a name",                  {"-"},                                    Action::Run,     "-"},
+        LineCase{"after -- a name may start with a dash",  {"--", "-mare.jpg"},                      Action::Run,     "-mare.jpg"}),
     [](const testing::TestParamInfo<LineCase>& i) { return "case" + std::to_string(i.index); });
+// clang-format on
 
 TEST(StartPlace, AFolderOrAPictureOfTheTableAndNothingElse) {
     QTemporaryDir dir;

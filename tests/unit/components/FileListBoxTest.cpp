@@ -31,21 +31,31 @@ TEST_P(MaskTest, MatchesWithoutRegardToCase) {
         << c.name << " against " << c.masks;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Masks, MaskTest,
-    testing::Values(MaskCase{"b.txt", "*.txt;*.eti", true}, MaskCase{"c.TXT", "*.txt;*.eti", true},
-                    MaskCase{"A.eti", "*.txt;*.eti", true}, MaskCase{"A.Eti", "*.txt;*.eti", true},
-                    MaskCase{".txt", "*.txt;*.eti", true},
-                    MaskCase{"a.txt.bak", "*.txt;*.eti", false},
-                    MaskCase{"a.tx", "*.txt;*.eti", false}, MaskCase{"atxt", "*.txt;*.eti", false},
-                    MaskCase{"a.eit", "*.txt;*.eti", false},
-                    MaskCase{"mare.JPG", "*.jpg;*.bmp;*.png", true},
-                    MaskCase{"mare.jpeg", "*.jpg;*.bmp;*.png", false},
-                    MaskCase{"x.png", "*.jpg;*.bmp;*.png", true},
-                    MaskCase{"CAFFÈ.TXT", "caffè.txt", true}, MaskCase{"a.b.txt", "*.*.txt", true},
-                    MaskCase{"ab.c", "?.c", false}, MaskCase{"a.c", "?.c", true},
-                    MaskCase{"senza punto", "*.*", true}, MaskCase{"a.txt", "", false},
-                    MaskCase{"a.txt", ";;*.txt", true}, MaskCase{"aaaa.txt", "*a*a*.txt", true}));
+    testing::Values(
+        MaskCase{"b.txt",       "*.txt;*.eti",       true},
+        MaskCase{"c.TXT",       "*.txt;*.eti",       true},
+        MaskCase{"A.eti",       "*.txt;*.eti",       true},
+        MaskCase{"A.Eti",       "*.txt;*.eti",       true},
+        MaskCase{".txt",        "*.txt;*.eti",       true},
+        MaskCase{"a.txt.bak",   "*.txt;*.eti",       false},
+        MaskCase{"a.tx",        "*.txt;*.eti",       false},
+        MaskCase{"atxt",        "*.txt;*.eti",       false},
+        MaskCase{"a.eit",       "*.txt;*.eti",       false},
+        MaskCase{"mare.JPG",    "*.jpg;*.bmp;*.png", true},
+        MaskCase{"mare.jpeg",   "*.jpg;*.bmp;*.png", false},
+        MaskCase{"x.png",       "*.jpg;*.bmp;*.png", true},
+        MaskCase{"CAFFÈ.TXT",   "caffè.txt",         true},
+        MaskCase{"a.b.txt",     "*.*.txt",           true},
+        MaskCase{"ab.c",        "?.c",               false},
+        MaskCase{"a.c",         "?.c",               true},
+        MaskCase{"senza punto", "*.*",               true},
+        MaskCase{"a.txt",       "",                  false},
+        MaskCase{"a.txt",       ";;*.txt",           true},
+        MaskCase{"aaaa.txt",    "*a*a*.txt",         true}));
+// clang-format on
 
 class FolderTest : public testing::Test {
 protected:

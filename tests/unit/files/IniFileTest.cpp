@@ -93,25 +93,14 @@ struct PlacesCase {
 
 TEST(SettingsFilePlaces, BesideTheExecutableThenTheXdgFolders) {
     const QString home = QDir::homePath();
+    // clang-format off
     const PlacesCase cases[] = {
-        {"defaults",
-         nullptr,
-         nullptr,
-         {home + "/.config/vellamora/vellamora.ini", "/etc/xdg/vellamora/vellamora.ini"}},
-        {"both set",
-         "/srv/conf/",
-         "/a:/b/c",
-         {"/srv/conf/vellamora/vellamora.ini", "/a/vellamora/vellamora.ini",
-          "/b/c/vellamora/vellamora.ini"}},
-        {"empty means the default",
-         "",
-         "",
-         {home + "/.config/vellamora/vellamora.ini", "/etc/xdg/vellamora/vellamora.ini"}},
-        {"relative folders are ignored",
-         "conf",
-         "rel::/etc/altro",
-         {home + "/.config/vellamora/vellamora.ini", "/etc/altro/vellamora/vellamora.ini"}},
+        {"defaults",                     nullptr,      nullptr,           {home + "/.config/vellamora/vellamora.ini", "/etc/xdg/vellamora/vellamora.ini"}},
+        {"both set",                     "/srv/conf/", "/a:/b/c",         {"/srv/conf/vellamora/vellamora.ini", "/a/vellamora/vellamora.ini", "/b/c/vellamora/vellamora.ini"}},
+        {"empty means the default",      "",           "",                {home + "/.config/vellamora/vellamora.ini", "/etc/xdg/vellamora/vellamora.ini"}},
+        {"relative folders are ignored", "conf",       "rel::/etc/altro", {home + "/.config/vellamora/vellamora.ini", "/etc/altro/vellamora/vellamora.ini"}},
     };
+    // clang-format on
     for (const PlacesCase& c : cases) {
         Environment env;
         env.Set("XDG_CONFIG_HOME", c.configHome);
@@ -266,18 +255,18 @@ TEST(BoundedRead, AFileWhoseReadIsStillBlockedIsNotReadAgain) {
     const platform::FileReader ready = [](const QByteArray& name, qsizetype) {
         return std::optional<QByteArray>(name);
     };
-    const std::chrono::milliseconds shortly(20), long_(10000);
+    const std::chrono::milliseconds shortly(20), longWait(10000);
     EXPECT_FALSE(platform::ReadWithin("/rete/v.ini", 100, shortly, blocked));
     // The read is still blocked: the same file counts as missing at once,
     // without a second read that would block as well.
-    EXPECT_FALSE(platform::ReadWithin("/rete/v.ini", 100, long_, blocked));
+    EXPECT_FALSE(platform::ReadWithin("/rete/v.ini", 100, longWait, blocked));
     EXPECT_EQ(gate->calls, 1);
-    EXPECT_EQ(platform::ReadWithin("/altro/v.ini", 100, long_, ready), "/altro/v.ini");
+    EXPECT_EQ(platform::ReadWithin("/altro/v.ini", 100, longWait, ready), "/altro/v.ini");
     gate->Open();
     EXPECT_TRUE(Eventually([&] {
-        return platform::ReadWithin("/rete/v.ini", 100, long_, ready).has_value();
+        return platform::ReadWithin("/rete/v.ini", 100, longWait, ready).has_value();
     })) << "once the blocked read has ended the file is read again";
     // One read after another of a file that answers: none is refused.
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(platform::ReadWithin("/locale/v.ini", 100, long_, ready), "/locale/v.ini");
+        EXPECT_EQ(platform::ReadWithin("/locale/v.ini", 100, longWait, ready), "/locale/v.ini");
 }

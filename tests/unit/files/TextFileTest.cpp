@@ -85,36 +85,28 @@ TEST_P(TextRoundTripTest, ReadsIntoTheTextBoxAndSavesItBack) {
 
 const QString kCaffe = QString::fromUtf8("caff\xC3\xA8 \xE2\x82\xAC");  // "caffè €"
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextRoundTripTest,
     testing::Values(
-        RoundTrip{"LF only", "uno\ndue\n", "uno\r\ndue\r\n", "uno\r\ndue\r\n"},
-        RoundTrip{"CR only", "uno\rdue", "uno\r\ndue", "uno\r\ndue"},
-        RoundTrip{"mixed", "a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd", "a\r\nb\r\nc\r\nd"},
-        RoundTrip{"no final break", "uno\r\ndue", "uno\r\ndue", "uno\r\ndue"},
-        RoundTrip{"empty", "", "", ""},
-        RoundTrip{"Windows-1252", "caff\xE8 \x80", kCaffe, "caff\xC3\xA8 \xE2\x82\xAC"},
-        RoundTrip{"UTF-8", "caff\xC3\xA8 \xE2\x82\xAC", kCaffe, "caff\xC3\xA8 \xE2\x82\xAC"},
-        RoundTrip{"UTF-8 with a byte order mark", "\xEF\xBB\xBFuno", "uno", "uno"},
-        RoundTrip{"NUL byte", Bytes("a\0b", 3), QString("a") + QChar(0) + "b", Bytes("a\0b", 3)},
-        RoundTrip{"non-breaking space and tab",
-                  "a\xC2\xA0"
-                  "b\tc",
-                  QString("a") + QChar(0xA0) + "b\tc",
-                  "a\xC2\xA0"
-                  "b\tc"},
-        RoundTrip{"line separator",
-                  "a\xE2\x80\xA8"
-                  "b",
-                  QString("a") + QChar(0x2028) + "b",
-                  "a\xE2\x80\xA8"
-                  "b"}),
+        RoundTrip{"LF only",                      "uno\ndue\n",                   "uno\r\ndue\r\n",                     "uno\r\ndue\r\n"},
+        RoundTrip{"CR only",                      "uno\rdue",                     "uno\r\ndue",                         "uno\r\ndue"},
+        RoundTrip{"mixed",                        "a\r\nb\nc\rd",                 "a\r\nb\r\nc\r\nd",                   "a\r\nb\r\nc\r\nd"},
+        RoundTrip{"no final break",               "uno\r\ndue",                   "uno\r\ndue",                         "uno\r\ndue"},
+        RoundTrip{"empty",                        "",                             "",                                   ""},
+        RoundTrip{"Windows-1252",                 "caff\xE8 \x80",                kCaffe,                               "caff\xC3\xA8 \xE2\x82\xAC"},
+        RoundTrip{"UTF-8",                        "caff\xC3\xA8 \xE2\x82\xAC",    kCaffe,                               "caff\xC3\xA8 \xE2\x82\xAC"},
+        RoundTrip{"UTF-8 with a byte order mark", "\xEF\xBB\xBFuno",              "uno",                                "uno"},
+        RoundTrip{"NUL byte",                     Bytes("a\0b", 3),               QString("a") + QChar(0) + "b",        Bytes("a\0b", 3)},
+        RoundTrip{"non-breaking space and tab",   "a\xC2\xA0" "b\tc",             QString("a") + QChar(0xA0) + "b\tc",  "a\xC2\xA0" "b\tc"},
+        RoundTrip{"line separator",               "a\xE2\x80\xA8" "b",            QString("a") + QChar(0x2028) + "b",   "a\xE2\x80\xA8" "b"}),
     [](const testing::TestParamInfo<RoundTrip>& info) {
         std::string name;
         for (const char c : std::string(info.param.what))
             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
+// clang-format on
 
 class TextFileTest : public testing::Test {
 protected:

@@ -41,11 +41,22 @@ protected:
 };
 
 TEST_F(ShellOpenTargetTest, OnlyARegularFileThatIsNoDesktopEntryIsHandedOver) {
+    // clang-format off
     const Target targets[] = {
-        {"mare.jpg", true},   {"collegamento.jpg", true}, {"cartella.jpg", false},
-        {"tubo.jpg", false},  {"presa.jpg", false},       {"dispositivo.jpg", false},
-        {"rotto.jpg", false}, {"avvia.desktop", false},   {"AVVIA.DESKTOP", false},
-        {"finta.jpg", false}, {"travestita.jpg", false},  {"azione.png", false}};
+        {"mare.jpg",         true},
+        {"collegamento.jpg", true},
+        {"cartella.jpg",     false},
+        {"tubo.jpg",         false},
+        {"presa.jpg",        false},
+        {"dispositivo.jpg",  false},
+        {"rotto.jpg",        false},
+        {"avvia.desktop",    false},
+        {"AVVIA.DESKTOP",    false},
+        {"finta.jpg",        false},
+        {"travestita.jpg",   false},
+        {"azione.png",       false},
+    };
+    // clang-format on
     for (const Target& t : targets) {
         const QByteArray file = Path(t.name).toUtf8();
         OpenedUrls desktop;
