@@ -34,6 +34,7 @@ int main(int argc, char* argv[]) {
     Application.CreateForm(Form2);
     QObject::connect(&instance, &platform::SingleInstance::commandLineHandedOver,
                      TakeHandedOverLine);
+    instance.StartDelivering();
     if (place.refused) platform::ShowErrorReport(place.refusal);
     return Application.Run();
 }

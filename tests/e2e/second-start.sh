@@ -15,10 +15,9 @@ printf 'dalla cartella' > "$photos/nota.txt"
 start_program "$home" "[ini]
 desktop=$home/rosso.png"
 convert -size 300x200 xc:'rgb(200,30,30)' "$home/rosso.png"
-confirm_message '^Vellamora- Tinvarel$'
-designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
-sleep 0.5
+wait_window '^Vellamora- Tinvarel$' >/dev/null || { fail "no credits notice"; finish; }
 
+designers() { xdotool search --onlyvisible --name '^Vellamora - ' 2>/dev/null | wc -l; }
 # second FOLDER ARGUMENTS...: a second start from FOLDER; its status is kept
 # in $status, and it must end within 10 s.
 second() {
@@ -27,7 +26,6 @@ second() {
     status=0
     (cd "$folder" && timeout 10 "$home/vellamora" "$@" >"$E2E_WORK/second.log" 2>&1) || status=$?
 }
-designers() { xdotool search --onlyvisible --name '^Vellamora - ' 2>/dev/null | wc -l; }
 compose_shows() {
     local desk
     xdotool windowactivate --sync "$designer" 2>/dev/null || true
@@ -38,8 +36,13 @@ compose_shows() {
 }
 no_notice_for() { ! wait_window '^Vellamora- Tinvarel$' "$1" >/dev/null; }
 
+# Handed over while the running program still shows its credits notice: the
+# picture is taken once the designer is there.
 second "$photos" verde.png   # relative to the second start's folder
 check "a second start with a picture ends with status 0" test "$status" -eq 0
+confirm_message '^Vellamora- Tinvarel$'
+designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
+sleep 0.5
 check "the running program goes on" program_running
 check "no second designer" test "$(designers)" -eq 1
 check "no notice for a handed picture" no_notice_for 2

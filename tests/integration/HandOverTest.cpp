@@ -82,6 +82,7 @@ TEST_F(HandOver, ThroughTheSocketFromALaterStart) {
     QObject::connect(&running, &platform::SingleInstance::commandLineHandedOver,
                      TakeHandedOverLine);
     ASSERT_EQ(running.Claim({}), platform::SingleInstance::Role::First);
+    running.StartDelivering();
     auto role = platform::SingleInstance::Role::Alone;
     QThread* later = QThread::create(
         [&] { role = platform::SingleInstance(folder.filePath("s")).Claim({picture}); });

@@ -194,8 +194,26 @@ void SingleInstance::Receive(QLocalSocket* socket) {
         socket->flush();
         socket->disconnectFromServer();
         // Taken after the answer: what it does may open a dialog of its own.
-        QTimer::singleShot(0, this, [this, line] { emit commandLineHandedOver(line); });
+        QTimer::singleShot(0, this, [this, line] { Deliver(line); });
     });
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void SingleInstance::StartDelivering() {
+    delivering_ = true;
+    std::vector<HandedOverLine> kept;
+    kept.swap(kept_);
+    for (const HandedOverLine& line : kept) Deliver(line);
+}
+
+void SingleInstance::Deliver(const HandedOverLine& line) {
+    if (delivering_)
+        emit commandLineHandedOver(line);
+    else
+        kept_.push_back(line);
 }
 
 }  // namespace platform

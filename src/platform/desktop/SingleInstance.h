@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <optional>
 #include <sys/types.h>
+#include <vector>
 
 namespace platform {
 
@@ -56,12 +57,16 @@ public:
     // program that was killed is taken over.
     Role Claim(const QStringList& arguments);
     QString SocketPath() const { return socketPath_; }
+    // Lines that come before this (while the program is still making its
+    // windows, its credits notice open) are kept; from now on they are
+    // signalled, the kept ones first.
+    void StartDelivering();
     // Claims the display at start: the exit status when this start ends here
     // (0: handed over; 1: the running program did not answer, said in one line).
     std::optional<int> EndIfRunning(const QStringList& arguments, const QString& programName);
 
 signals:
-    // A later start's command line, in the running program.
+    // A later start's command line, in the running program, once delivering.
     void commandLineHandedOver(const platform::HandedOverLine& line);
 
 private:
@@ -70,8 +75,12 @@ private:
     bool HandOver(const QStringList& arguments);
     void Receive(class QLocalSocket* socket);
 
+    void Deliver(const HandedOverLine& line);
+
     QString socketPath_;
     int lock_ = -1;
+    bool delivering_ = false;
+    std::vector<HandedOverLine> kept_;
     QLocalServer server_;
 };
 

@@ -131,7 +131,12 @@ TEST_F(Claiming, TheFirstListensAndALaterStartHandsItsLineOver) {
                      [&](const HandedOverLine& line) { received.push_back(line); });
     ASSERT_EQ(first.Claim({}), SingleInstance::Role::First);
 
+    // Taken while the program is still starting, delivered once it is ready.
     EXPECT_EQ(ClaimInThread(socket, {"mare.jpg"}), SingleInstance::Role::HandedOver);
+    QTest::qWait(100);
+    EXPECT_TRUE(received.empty());
+    first.StartDelivering();
+    EXPECT_EQ(received.size(), size_t(1));
     EXPECT_EQ(ClaimInThread(socket, {}), SingleInstance::Role::HandedOver);
     QTRY_COMPARE(received.size(), size_t(2));
     EXPECT_EQ(received[0].arguments, QStringList{"mare.jpg"});
@@ -160,6 +165,7 @@ TEST_F(Claiming, AGarbledMessageIsDroppedAndTheProgramListensOn) {
     bool received = false;
     QObject::connect(&first, &SingleInstance::commandLineHandedOver, [&] { received = true; });
     ASSERT_EQ(first.Claim({}), SingleInstance::Role::First);
+    first.StartDelivering();
     QLocalSocket garbled;
     garbled.connectToServer(socket);
     ASSERT_TRUE(garbled.waitForConnected(1000));
