@@ -37,6 +37,9 @@ press() { xdotool windowactivate --sync "$desk" 2>/dev/null || true; sleep 0.2; 
 saver_is() { [ "$(probe saver)" = "$1" ]; }
 pointer_is() { [ "$(probe pointer)" = "$1" ]; }
 calls_are() { [ "$(paste -sd' ' "$calls")" = "$*" ]; }
+# Inhibitions not given back yet (a window manager may switch states on the
+# way, so the calls themselves may come more than once).
+held_is() { [ "$(cat "$calls.held" 2>/dev/null || echo 0)" = "$1" ]; }
 
 click_at "$designer" 220 332   # "Crea Desk Screen"
 desk=$(wait_window '^Desk$') || { fail "no desk screen"; finish; }
@@ -50,7 +53,7 @@ check "maximised, the desktop is not asked to hold off" calls_are ""
 
 press F11
 wait_for 10 full_screen || fail "F11 did not make it full screen"
-check "full screen, the desktop is asked to hold off" wait_for 5 calls_are "Inhibit"
+check "full screen, the desktop is asked to hold off" wait_for 5 held_is 1
 xdotool mousemove --window "$desk" 410 410
 sleep 1
 check "full screen, the pointer shows while it moves" pointer_is shown
@@ -63,7 +66,7 @@ check "the pointer shows again when it moves" wait_for 3 pointer_is shown
 
 press F11
 wait_for 10 maximised || fail "F11 did not make it maximised again"
-check "maximised again, the hold is let go" wait_for 5 calls_are "Inhibit UnInhibit"
+check "maximised again, the hold is let go" wait_for 5 held_is 0
 xdotool mousemove --window "$desk" 420 420
 sleep 4
 check "maximised again, the pointer stays" pointer_is shown
@@ -74,10 +77,10 @@ check "maximised again, the X screen saver starts" saver_is on
 xdotool mousemove --window "$desk" 450 450
 press F11
 wait_for 10 full_screen || fail "F11 did not make it full screen again"
-wait_for 5 calls_are "Inhibit UnInhibit Inhibit" || fail "no second Inhibit"
+check "full screen again, held off again" wait_for 5 held_is 1
 kill -TERM "$E2E_PROGRAM_PID"
 check "SIGTERM ends the program" wait_for 10 bash -c "! kill -0 $E2E_PROGRAM_PID"
-check "ending by SIGTERM lets go of the hold" calls_are "Inhibit UnInhibit Inhibit UnInhibit"
+check "ending by SIGTERM lets go of the hold" held_is 0
 sleep 7
 check "after the end, the X screen saver starts" saver_is on
 grep -q "cookie mismatch" "$calls.log" 2>/dev/null && fail "UnInhibit with a cookie never given"

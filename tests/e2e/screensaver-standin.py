@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A stand-in for the desktop's org.freedesktop.ScreenSaver service on the
 session bus: it answers Inhibit with a cookie and records each call, one name
-a line, in the file given (created empty once the name is owned). An
+a line, in the file given (created empty once the name is owned), and the
+number of inhibitions not yet given back in FILE.held. An
 UnInhibit with a cookie it never gave, or gave back already, is written to
 FILE.log as a cookie mismatch."""
 import sys
@@ -24,6 +25,8 @@ class ScreenSaver(dbus.service.Object):
     def note(self, text, file=None):
         with open(file or self.record, "a") as out:
             out.write(text + "\n")
+        with open(self.record + ".held", "w") as out:
+            out.write("%d\n" % len(self.cookies))
 
     @dbus.service.method(NAME, in_signature="ss", out_signature="u")
     def Inhibit(self, application, reason):
