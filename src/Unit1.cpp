@@ -2,6 +2,7 @@
 
 #include "Unit2.h"
 #include "platform/app/Application.h"
+#include "platform/app/CommandLine.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/SystemColors.h"
 #include "platform/app/TopLevelWindow.h"
@@ -17,6 +18,7 @@
 #include "platform/winapi/StrPLCopy.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 TForm1* Form1 = nullptr;
 
@@ -242,4 +244,24 @@ void MostraCrediti() {
                           "Via dei Sogni 0\r\n"
                           "00000 Borgo Immaginario (ZZ) Tel 000 0000000-000 0000001 \r\n"
                           "@-mail: vellamora@example.org ");
+}
+
+void TakeHandedOverLine(const platform::HandedOverLine& handed) {
+    Application->Guard([&handed] {
+        const platform::CommandLine line = platform::ReadCommandLine(handed.arguments);
+        // Help, version and wrong options were answered by the start itself.
+        if (line.action != platform::CommandLine::Action::Run) return;
+        // No argument: the designer, as the icon's left click shows it, without the notice.
+        if (line.path.isEmpty()) return ShowInFront(Form1);
+        const QString path = QDir(handed.workingFolder).absoluteFilePath(line.path);
+        const platform::StartPlace place = platform::StartPlaceFor(path);
+        if (place.refused) return platform::ShowErrorReport(place.refusal);
+        if (!place.picture.isEmpty()) {
+            Form1->Edit1->setText(place.picture);
+        } else {
+            Form1->FileListBox1->SetDirectory(place.folder);
+            Form1->FileListBox2->SetDirectory(place.folder);
+        }
+        // The composition options given with it apply here, then recompose.
+    });
 }

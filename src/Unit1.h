@@ -3,6 +3,7 @@
 // the routines that compose it.
 
 #include "platform/components/ImageList.h"
+#include "platform/desktop/SingleInstance.h"
 #include "platform/dialogs/ColorDialog.h"
 #include "platform/dialogs/FontDialog.h"
 #include "platform/dialogs/OpenDialog.h"
@@ -70,3 +71,5 @@ void CaricaImmagine();
 void ImpostaScritta();
 QString LeggiIni(const QString& fileName, const QString& section, const QString& key);
 void MostraCrediti();
+// A later start's command line, handed over to this running program.
+void TakeHandedOverLine(const platform::HandedOverLine& handed);

@@ -5,6 +5,7 @@
 #include "platform/app/SystemColors.h"
 #include "platform/app/TopLevelWindow.h"
 #include "platform/components/FileDrop.h"
+#include "platform/desktop/AwakeWhileShown.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -29,6 +30,8 @@ TForm2::TForm2() {
     Esci1->setIcon(Form1->ImageList1.Icon(0));
     Chiudi1->setIcon(Form1->ImageList1.Icon(1));
     Esci2->setIcon(Form1->ImageList1.Icon(2));
+    // Full screen (F11), the screen stays awake and an idle pointer hides.
+    platform::KeepAwakeWhileShown(this);
 }
 
 TForm2::~TForm2() {

@@ -7,16 +7,22 @@
 #include "platform/app/CommandLine.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/StartUp.h"
+#include "platform/desktop/SessionSignals.h"
+#include "platform/desktop/SingleInstance.h"
 
 int main(int argc, char* argv[]) {
     const QString name = platform::ProgramName(argv[0]);
-    const platform::CommandLine line =
-        platform::ReadCommandLine(platform::CommandLineArguments(argc, argv));
+    const QStringList arguments = platform::CommandLineArguments(argc, argv);
+    const platform::CommandLine line = platform::ReadCommandLine(arguments);
     if (line.action != platform::CommandLine::Action::Run)
         return platform::AnswerCommandLine(line, name);
     if (!platform::DisplayNamed()) return platform::ReportNoDisplay(name);
     const auto qt = platform::MakeQtApplication(argc, argv, name);
     if (!qt) return 1;
+    // One program per user and display: a later start hands its line over.
+    platform::SingleInstance instance;
+    if (const auto status = instance.EndIfRunning(arguments, name)) return *status;
+    platform::EndThroughLoopOnSignals();
 
     platform::TApplication Application;
     Application.Initialize();
@@ -27,6 +33,9 @@ int main(int argc, char* argv[]) {
     Application.CreateForm(Form1);
     if (!place.picture.isEmpty()) Form1->Edit1->setText(place.picture);
     Application.CreateForm(Form2);
+    QObject::connect(&instance, &platform::SingleInstance::commandLineHandedOver,
+                     TakeHandedOverLine);
+    instance.StartDelivering();
     if (place.refused) platform::ShowErrorReport(place.refusal);
     return Application.Run();
 }

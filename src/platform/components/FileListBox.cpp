@@ -154,6 +154,12 @@ void FileListBox::setItemHeight(int height) {
     scheduleDelayedItemsLayout();
 }
 
+void FileListBox::SetDirectory(const QString& folder) {
+    directory_ = folder;
+    SetItemIndex(-1);
+    if (read_) Refresh();
+}
+
 void FileListBox::Refresh() {
     read_ = true;
     const int index = ItemIndex();

@@ -1,8 +1,8 @@
 #pragma once
 // The file list: the names of the ordinary files of one folder that match its
 // masks, sorted without regard to case, one of them selectable. The folder is
-// the working folder at the moment the list is created and never changes; the
-// list reads it when its mask is set or before it is first shown, whichever
+// the working folder at the moment the list is created until SetDirectory
+// names another; the list reads it when its mask is set or before it is first shown, whichever
 // comes first, and again when asked to refresh.
 
 #include <QListView>
@@ -34,6 +34,9 @@ public:
     explicit FileListBox(QWidget* parent = nullptr);
 
     QString Directory() const { return directory_; }
+    // Lists that folder from now on (read at once if the list was read
+    // before), with no entry selected.
+    void SetDirectory(const QString& folder);
     QString fileMask() const { return mask_; }
     void setFileMask(const QString& mask);
     int itemHeight() const { return itemHeight_; }

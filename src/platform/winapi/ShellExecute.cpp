@@ -1,12 +1,16 @@
 #include "ShellExecute.h"
 
 #include "platform/core/TextCodec.h"
+#include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/MimeApps.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QUrl>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 
@@ -41,6 +45,22 @@ bool MayBeOpened(const QFileInfo& target) {
     return !IsDesktopEntryName(QFileInfo(resolved).fileName()) && !LooksLikeDesktopEntry(resolved);
 }
 
+// This program's own desktop entry, which opens pictures.
+QString OwnDesktopId() { return QStringLiteral(VELLAMORA_APP_ID ".desktop"); }
+
+// Where the desktop's default for the file's type is this program, opening
+// it there would only load it again: the next application that opens the
+// type is started instead, or, with none, nothing.
+std::optional<HINSTANCE> OpenPastThisProgram(const QString& path) {
+    const XdgFolders folders = XdgFoldersFromEnvironment();
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    const QStringList applications = ApplicationsFor(type, folders);
+    if (applications.isEmpty() || applications.constFirst() != OwnDesktopId()) return std::nullopt;
+    for (const QString& id : applications.mid(1))
+        if (LaunchDesktopEntry(DesktopEntryPath(id, folders), path)) return kStarted;
+    return SE_ERR_NOASSOC;
+}
+
 }  // namespace
 
 HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* parameters,
@@ -49,6 +69,8 @@ HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* pa
     if (IsEmpty(file)) return ERROR_FILE_NOT_FOUND;
     const QFileInfo target(DecodeSystemText(QByteArray(file)));
     if (!MayBeOpened(target)) return ERROR_FILE_NOT_FOUND;
+    if (const std::optional<HINSTANCE> past = OpenPastThisProgram(target.absoluteFilePath()))
+        return *past;
     const QUrl url = QUrl::fromLocalFile(target.absoluteFilePath());
     return QDesktopServices::openUrl(url) ? kStarted : SE_ERR_NOASSOC;
 }

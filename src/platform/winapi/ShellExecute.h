@@ -19,6 +19,11 @@ constexpr HINSTANCE SE_ERR_NOASSOC = 31;
 // desktop entry (by its name, its link's target's name or its first bytes) is
 // handed over: an empty name, a folder, a fifo, a device or a desktop entry
 // opens nothing. Owner, folder and show command are the desktop's business.
+// Where the desktop's default application for the file's type is this
+// program itself, the next application that opens the type is started (by
+// its desktop entry, without a shell), and with none the result is
+// SE_ERR_NOASSOC, which the designer does not report: nothing opens, as for
+// a path that names no file.
 HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
                         const char* directory, int showCommand);
 
