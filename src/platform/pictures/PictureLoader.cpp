@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QThread>
@@ -18,6 +19,8 @@
 #include <deque>
 #include <optional>
 #include <vector>
+
+#include <malloc.h>
 
 namespace platform {
 
@@ -103,6 +106,15 @@ struct Running {
 
 std::atomic<int> decodesStarted{0};
 
+// Set by tests before any load runs, so read without a lock.
+FileGate& TheFileGate() {
+    static auto* gate = new FileGate;
+    return *gate;
+}
+void PassGate(const QString& path) {
+    if (TheFileGate()) TheFileGate()(path);
+}
+
 // The pictures kept, the latest first, the files being decoded ahead and the
 // decodes running. Shared with the decoding threads, so everything is under
 // the mutex. Never destroyed: a decode may still be running while the
@@ -112,8 +124,14 @@ struct Store {
     QWaitCondition decodeEnded;
     std::deque<Kept> kept;
     QSet<QString> decodingAhead;  // absolute paths
+    // What stops each decode ahead, queued or running, by absolute path.
+    QHash<QString, std::shared_ptr<std::atomic<bool>>> guesses;
     QSet<QString> loading;        // absolute paths loaded for a view, not ended yet
     std::vector<std::shared_ptr<Running>> running;
+    // Copies of the pictures handed to views: while a view still holds one
+    // (the copy here is not alone), its pixels count against the bound
+    // whether it is kept or not.
+    std::vector<QImage> handedOut;
     int wantedRunning = 0;
     QThreadPool pool;
 
@@ -156,10 +174,26 @@ struct Store {
         }
     }
 
-    qint64 KeptBytes() const {
+    // The pixels held by the kept pictures and by the views, each once.
+    qint64 HeldBytes(bool withViews) {
+        handedOut.erase(std::remove_if(handedOut.begin(), handedOut.end(),
+                                       [](const QImage& i) { return i.isDetached(); }),
+                        handedOut.end());
+        QSet<qint64> seen;
         qint64 bytes = 0;
-        for (const Kept& k : kept) bytes += BytesOf(k.picture);
+        auto count = [&](const QImage& image) {
+            if (!image.isNull() && !seen.contains(image.cacheKey())) {
+                seen.insert(image.cacheKey());
+                bytes += image.sizeInBytes();
+            }
+        };
+        for (const Kept& k : kept) count(k.picture.image);
+        if (withViews)
+            for (const QImage& image : handedOut) count(image);
         return bytes;
+    }
+    void HandOut(const QImage& image) {
+        if (!image.isNull()) handedOut.push_back(image);
     }
     qint64 ReservedBytes() const {
         qint64 bytes = 0;
@@ -173,19 +207,21 @@ struct Store {
 
     // Whether `bytes` more fit in the bound, once the kept pictures that
     // stand in the way are dropped, the oldest first.
-    bool MakeRoom(qint64 bytes) {
+    // A picture asked for counts the kept pictures alone: the view that
+    // asks lets go of its own first.
+    bool MakeRoom(qint64 bytes, bool ahead) {
         if (bytes > kGiantBytes && GiantRunning()) return false;
         const qint64 reserved = ReservedBytes();
-        while (!kept.empty() && KeptBytes() + reserved + bytes > pictures::kMaxDecodedBytes)
+        while (!kept.empty() && HeldBytes(ahead) + reserved + bytes > pictures::kMaxDecodedBytes)
             kept.pop_back();
-        return KeptBytes() + reserved + bytes <= pictures::kMaxDecodedBytes;
+        return HeldBytes(ahead) + reserved + bytes <= pictures::kMaxDecodedBytes;
     }
 
     // Cancels the decodes ahead of other files than `path`: the user asked
     // for a picture, and guesses must not make it wait.
     void CancelGuessesBut(const QString& path) {
-        for (const auto& r : running)
-            if (r->ahead && r->path != path) r->cancel->store(true);
+        for (auto it = guesses.cbegin(); it != guesses.cend(); ++it)
+            if (it.key() != path) it.value()->store(true);
     }
 
     // Reserves `bytes` for the decode once they fit, waiting for other
@@ -195,7 +231,7 @@ struct Store {
                QMutexLocker<QMutex>& lock) {
         for (;;) {
             if (decode->cancel->load()) return false;
-            if ((!decode->ahead || wantedRunning == 0) && MakeRoom(bytes)) break;
+            if ((!decode->ahead || wantedRunning == 0) && MakeRoom(bytes, decode->ahead)) break;
             if (!decodeEnded.wait(lock.mutex(), until)) return false;
         }
         decode->bytes = bytes;
@@ -267,6 +303,10 @@ pictures::Decoded DecodeWithinBound(const QString& path, const pictures::DecodeR
         Store& store;
         std::shared_ptr<Running> decode;
         ~Releaser() {
+            // A giant's rows were freed in its thread's heap, which keeps
+            // them unless told: the next giant, on another thread, would
+            // add its own.
+            if (decode->bytes > kGiantBytes) malloc_trim(0);
             QMutexLocker lock(&store.mutex);
             store.Release(decode);
         }
@@ -283,6 +323,7 @@ pictures::Decoded DecodeWithinBound(const QString& path, const pictures::DecodeR
 // Loads the picture for the view on the calling thread, until `until`.
 LoadedPicture LoadNow(const QString& path, const ViewRequest& request, QDeadlineTimer until) {
     DecoderOf(path);
+    PassGate(path);
     const QFileInfo info(path);
     if (!info.isFile()) throw Error(QString("Cannot open file \"%1\"").arg(path));
     const FileStamp stamp = StampOf(info);
@@ -291,7 +332,10 @@ LoadedPicture LoadNow(const QString& path, const ViewRequest& request, QDeadline
     {
         QMutexLocker lock(&store.mutex);
         if (!store.WaitWhileDecodingAhead(stamp.path, until, lock)) FailOutOfTime(path);
-        if (const Kept* k = store.Find(stamp, request.shows)) return {k->picture, k->decodedFor};
+        if (const Kept* k = store.Find(stamp, request.shows)) {
+            store.HandOut(k->picture.image);
+            return {k->picture, k->decodedFor};
+        }
         // Its size is known already: the decode that covers what shows follows.
         if (request.shows.sizeOnly)
             if (const Kept* k = store.AnyOf(stamp))
@@ -307,6 +351,7 @@ LoadedPicture LoadNow(const QString& path, const ViewRequest& request, QDeadline
         const pictures::DecodeTarget decodedFor = pictures::Resolve(request.largest, picture.size);
         QMutexLocker lock(&store.mutex);
         store.Keep({stamp, decodedFor, picture});
+        store.HandOut(picture.image);
         return {picture, decodedFor};
     }
     pictures::Decoded picture = DecodeWithinBound(path, largest, false);
@@ -314,6 +359,7 @@ LoadedPicture LoadNow(const QString& path, const ViewRequest& request, QDeadline
     const pictures::DecodeTarget decodedFor = pictures::Resolve(request.largest, picture.size);
     QMutexLocker lock(&store.mutex);
     store.Keep({stamp, decodedFor, picture});
+    store.HandOut(picture.image);
     return {picture, decodedFor};
 }
 
@@ -388,6 +434,8 @@ void WaitForDecodesAhead() {
 
 int DecodesStarted() { return decodesStarted.load(); }
 
+void SetFileGateForTests(FileGate gate) { TheFileGate() = std::move(gate); }
+
 pictures::Decoded LoadPicture(const QString& path, const QSize& maxDisplay) {
     pictures::DecodeRequest request;
     request.maxDisplay = maxDisplay;
@@ -435,15 +483,19 @@ namespace {
 void StartDecodeAhead(const QString& path, const pictures::DecodeRequest& request) {
     if (!DecodesAhead(path)) return;
     const QString key = QFileInfo(path).absoluteFilePath();
+    pictures::DecodeRequest guess = request;
+    guess.cancel = std::make_shared<std::atomic<bool>>(false);
     Store& store = TheStore();
     {
         QMutexLocker lock(&store.mutex);
         if (store.decodingAhead.contains(key) || store.loading.contains(key)) return;
         store.decodingAhead.insert(key);
+        store.guesses.insert(key, guess.cancel);
     }
-    store.pool.start([&store, path, key, request] {
+    store.pool.start([&store, path, key, request = guess] {
         std::optional<Kept> done;
         try {
+            PassGate(path);
             const QFileInfo info(path);
             const FileStamp stamp = StampOf(info);
             bool kept = !info.isFile();
@@ -452,15 +504,16 @@ void StartDecodeAhead(const QString& path, const pictures::DecodeRequest& reques
                 kept = kept || store.Find(stamp, request);
             }
             pictures::Decoded picture;
-            if (!kept) picture = DecodeWithinBound(path, request, true);
+            if (!kept && !request.cancel->load()) picture = DecodeWithinBound(path, request, true);
             if (!picture.isNull())
                 done = {stamp, pictures::Resolve(request, picture.size), std::move(picture)};
         } catch (...) {
             // Not kept: the load that needs it decodes it and says why.
         }
         QMutexLocker lock(&store.mutex);
-        if (done) store.Keep(std::move(*done));
+        if (done && !request.cancel->load()) store.Keep(std::move(*done));
         store.decodingAhead.remove(key);
+        store.guesses.remove(key);
         store.decodeEnded.wakeAll();
     });
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -93,6 +94,11 @@ void WaitForDecodesAhead();
 // are not counted), for tests that check a picture is decoded once.
 int DecodesStarted();
 inline constexpr int kKeptPictures = 3;
+
+// Called on the loader's thread with the file's path before each load looks
+// at the file: a test's stand-in for a folder whose reads block. Empty: none.
+using FileGate = std::function<void(const QString& path)>;
+void SetFileGateForTests(FileGate gate);
 
 // Decodes the picture with the decoder its extension picks, within the
 // request's bounds, every time (no reuse). Throws platform::Error.
