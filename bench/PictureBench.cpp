@@ -258,9 +258,8 @@ void BM_OtherClickDuringAhead(benchmark::State& state) {
     QImage surface = Surface();
     for (auto _ : state) {
         ComposeCold(desk, g.gallery[0], &surface);
-        platform::PictureView::DecodeAhead({g.gallery[1]},
-                                           platform::pictures::Fit::StretchProportionally,
-                                           &desk.window);
+        platform::PictureView::DecodeAhead(
+            {g.gallery[1]}, platform::pictures::Fit::StretchProportionally, &desk.window);
         QCoreApplication::processEvents();  // the decode ahead starts
         QElapsedTimer timer;
         timer.start();

@@ -82,10 +82,10 @@ private:
     QString source_;  // the file the picture came from, to decode it again larger
     std::optional<pictures::DecodeTarget> decodedFor_;  // the picture held, when decoded
     std::optional<pictures::DecodeTarget> askedFor_;    // the last decode asked for
-    PictureJobHandle job_;                                // the decode running for it
-    WaitClock::time_point until_;                         // the end of its budget
-    bool gaveUp_ = false;  // its time ran out, or its decode failed
-    int loads_ = 0;        // counts the loads, to tell a load that a later one came
+    PictureJobHandle job_;                              // the decode running for it
+    WaitClock::time_point until_;                       // the end of its budget
+    bool gaveUp_ = false;                               // its time ran out, or its decode failed
+    int loads_ = 0;  // counts the loads, to tell a load that a later one came
     static inline int budgetMs_ = pictures::kDecodeBudgetMs;
     pictures::Fit fit_ = pictures::Fit::OwnSize;
 };

@@ -126,7 +126,7 @@ struct Store {
     QSet<QString> decodingAhead;  // absolute paths
     // What stops each decode ahead, queued or running, by absolute path.
     QHash<QString, std::shared_ptr<std::atomic<bool>>> guesses;
-    QSet<QString> loading;        // absolute paths loaded for a view, not ended yet
+    QSet<QString> loading;  // absolute paths loaded for a view, not ended yet
     std::vector<std::shared_ptr<Running>> running;
     // Copies of the pictures handed to views: while a view still holds one
     // (the copy here is not alone), its pixels count against the bound
@@ -264,7 +264,8 @@ Store& TheStore() {
 
 // The time left until `until`, in whole milliseconds (at least one).
 QDeadlineTimer TimerFor(WaitClock::time_point until) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - WaitClock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - WaitClock::now());
     return QDeadlineTimer(std::max<qint64>(1, left.count()));
 }
 

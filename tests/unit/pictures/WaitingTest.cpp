@@ -204,8 +204,8 @@ TEST(Waiting, DecodesAheadOfGiantsKeepTheProcessWithinItsBound) {
             view->setFit(Fit::StretchProportionally);
             window.show();
             QCoreApplication::processEvents();
-            platform::PictureView::DecodeAhead({giants[0], giants[2]},
-                                               Fit::StretchProportionally, &window);
+            platform::PictureView::DecodeAhead({giants[0], giants[2]}, Fit::StretchProportionally,
+                                               &window);
             const bool shown = !view->GetPicture().isNull();
             platform::WaitForDecodesAhead();
             return shown ? 0 : 1;
