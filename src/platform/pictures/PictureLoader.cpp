@@ -126,7 +126,10 @@ struct Store {
     QSet<QString> decodingAhead;  // absolute paths
     // What stops each decode ahead, queued or running, by absolute path.
     QHash<QString, std::shared_ptr<std::atomic<bool>>> guesses;
-    QSet<QString> loading;  // absolute paths loaded for a view, not ended yet
+    // Absolute paths: the files a load is decoding, and those whose load was
+    // given up by its view while it still ran (a read that blocks).
+    QSet<QString> busy;
+    QSet<QString> abandoned;
     std::vector<std::shared_ptr<Running>> running;
     // Copies of the pictures handed to views: while a view still holds one
     // (the copy here is not alone), its pixels count against the bound
@@ -321,6 +324,25 @@ pictures::Decoded DecodeWithinBound(const QString& path, const pictures::DecodeR
     return picture;
 }
 
+// A file marked as being decoded by a load while it lives.
+class BusyFile {
+public:
+    BusyFile(Store& store, QString path) : store_(store), path_(std::move(path)) {
+        store_.busy.insert(path_);  // under the store's lock, held by the caller
+    }
+    ~BusyFile() {
+        QMutexLocker lock(&store_.mutex);
+        store_.busy.remove(path_);
+        store_.decodeEnded.wakeAll();
+    }
+    BusyFile(const BusyFile&) = delete;
+    BusyFile& operator=(const BusyFile&) = delete;
+
+private:
+    Store& store_;
+    QString path_;
+};
+
 // Loads the picture for the view on the calling thread, until `until`.
 LoadedPicture LoadNow(const QString& path, const ViewRequest& request, QDeadlineTimer until) {
     DecoderOf(path);
@@ -330,9 +352,13 @@ LoadedPicture LoadNow(const QString& path, const ViewRequest& request, QDeadline
     const FileStamp stamp = StampOf(info);
 
     Store& store = TheStore();
+    std::optional<BusyFile> busy;
     {
         QMutexLocker lock(&store.mutex);
-        if (!store.WaitWhileDecodingAhead(stamp.path, until, lock)) FailOutOfTime(path);
+        // One decode of a file at a time: a second load of it (a double
+        // click) takes what the first one keeps.
+        while (store.decodingAhead.contains(stamp.path) || store.busy.contains(stamp.path))
+            if (!store.decodeEnded.wait(lock.mutex(), until)) FailOutOfTime(path);
         if (const Kept* k = store.Find(stamp, request.shows)) {
             store.HandOut(k->picture.image);
             return {k->picture, k->decodedFor};
@@ -341,6 +367,7 @@ LoadedPicture LoadNow(const QString& path, const ViewRequest& request, QDeadline
         if (request.shows.sizeOnly)
             if (const Kept* k = store.AnyOf(stamp))
                 return {pictures::Decoded{QImage(), k->picture.size, {}}, std::nullopt};
+        busy.emplace(store, stamp.path);
     }
     pictures::DecodeRequest largest = request.largest;
     largest.budgetMs = int(std::max<qint64>(1, until.remainingTime()));
@@ -374,6 +401,8 @@ struct LoadOutcome {
 
 struct PictureJob {
     QString path;
+    QString key;         // its absolute path
+    bool ended = false;  // under the store's lock
     std::shared_ptr<WorkResult<LoadOutcome>> result = std::make_shared<WorkResult<LoadOutcome>>();
 };
 
@@ -388,14 +417,14 @@ PictureJobHandle StartLoad(const QString& path, const ViewRequest& request,
     Store& store = TheStore();
     {
         QMutexLocker lock(&store.mutex);
-        if (store.loading.contains(key))
+        if (store.abandoned.contains(key))
             throw Error(QString("The picture %1 is still being read").arg(path));
-        store.loading.insert(key);
         store.CancelGuessesBut(key);
     }
     auto job = std::make_shared<PictureJob>();
     job->path = path;
-    std::function<LoadOutcome()> work = [path, request, until, key, &store] {
+    job->key = key;
+    std::function<LoadOutcome()> work = [path, request, until, key, job, &store] {
         LoadOutcome outcome;
         try {
             outcome.loaded = LoadNow(path, request, TimerFor(until));
@@ -405,14 +434,12 @@ PictureJobHandle StartLoad(const QString& path, const ViewRequest& request,
             outcome.error = QString("The picture %1 could not be decoded").arg(path);
         }
         QMutexLocker lock(&store.mutex);
-        store.loading.remove(key);
+        job->ended = true;
+        store.abandoned.remove(key);
         return outcome;
     };
-    if (!StartWork(job->result, std::move(work))) {
-        QMutexLocker lock(&store.mutex);
-        store.loading.remove(key);
+    if (!StartWork(job->result, std::move(work)))
         throw Error(QString("No thread to read the picture %1").arg(path));
-    }
     return job;
 }
 
@@ -468,7 +495,13 @@ PictureJobHandle DecodeInBackground(const QString& path, const pictures::DecodeR
 
 LoadedPicture WaitForPicture(const PictureJobHandle& job, WaitClock::time_point until,
                              WaitStyle style) {
-    if (!job->result->WaitUntil(until, style)) FailOutOfTime(job->path);
+    if (!job->result->WaitUntil(until, style)) {
+        // Given up: until it ends, the next load of the file fails at once.
+        Store& store = TheStore();
+        QMutexLocker lock(&store.mutex);
+        if (!job->ended) store.abandoned.insert(job->key);
+        FailOutOfTime(job->path);
+    }
     const std::lock_guard<std::mutex> lock(job->result->mutex);
     const std::optional<LoadOutcome>& outcome = job->result->value;
     if (!outcome) FailOutOfTime(job->path);
@@ -489,7 +522,9 @@ void StartDecodeAhead(const QString& path, const pictures::DecodeRequest& reques
     Store& store = TheStore();
     {
         QMutexLocker lock(&store.mutex);
-        if (store.decodingAhead.contains(key) || store.loading.contains(key)) return;
+        if (store.decodingAhead.contains(key) || store.busy.contains(key) ||
+            store.abandoned.contains(key))
+            return;
         store.decodingAhead.insert(key);
         store.guesses.insert(key, guess.cancel);
     }
