@@ -250,6 +250,27 @@ void BM_NeighbourClick(benchmark::State& state) {
     CheckComposed(desk, state);
 }
 
+// A click on an entry that is not a neighbour of the one just composed, while
+// that one's neighbour is still being decoded ahead: the guess must not make
+// the picture asked for wait. The first composition is not timed.
+void BM_OtherClickDuringAhead(benchmark::State& state) {
+    DeskScreen desk;
+    QImage surface = Surface();
+    for (auto _ : state) {
+        ComposeCold(desk, g.gallery[0], &surface);
+        platform::PictureView::DecodeAhead(
+            {g.gallery[1]}, platform::pictures::Fit::StretchProportionally, &desk.window);
+        QCoreApplication::processEvents();  // the decode ahead starts
+        QElapsedTimer timer;
+        timer.start();
+        desk.Compose(g.gallery[2]);
+        Paint(desk, &surface);
+        state.SetIterationTime(double(timer.nsecsElapsed()) * 1e-9);
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+    CheckComposed(desk, state);
+}
+
 // --- the naive path ---------------------------------------------------------
 // The same desk screen, its picture loaded whole by Qt (its allocation limit
 // raised) and scaled smoothly once, by the view, at the first paint.
@@ -396,6 +417,10 @@ void RegisterBenchmarks(bool extras) {
     RegisterBenchmark("jpeg2_floor", BM_FloorJpeg, &g.jpeg2)->Unit(ms);
     // Each iteration also composes and decodes ahead, untimed: a few do.
     RegisterBenchmark("gallery_neighbour", BM_NeighbourClick)
+        ->UseManualTime()
+        ->Iterations(4)
+        ->Unit(ms);
+    RegisterBenchmark("gallery_other_click", BM_OtherClickDuringAhead)
         ->UseManualTime()
         ->Iterations(4)
         ->Unit(ms);
@@ -621,6 +646,7 @@ void PrintRatios(const std::map<std::string, double>& medians, const Peaks& p) {
     PrintRatio("png24-spng-vs-libpng", m("png24_bare_spng"), m("png24_bare_libpng"));
     PrintRatio("bmp24-cold-vs-qt", m("bmp24_cold"), m("bmp24_qt"));
     PrintRatio("neighbour-click-vs-cold", m("gallery_neighbour"), m("gallery_cold"));
+    PrintRatio("other-click-during-ahead-vs-cold", m("gallery_other_click"), m("gallery_cold"));
     PrintRatio("warm-repaint-vs-blit", m("warm_repaint"), m("blit"));
     PrintRatio("jpeg24-peak-memory-vs-naive", p.jpeg24, p.jpeg24Naive);
     PrintExtraRatio("jpeg24-ownsize-extra-memory-vs-naive", p.jpeg24OwnSize, p.jpeg24Naive, p.idle);

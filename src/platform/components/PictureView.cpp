@@ -1,21 +1,32 @@
 #include "PictureView.h"
 
+#include "platform/core/Error.h"
 #include "platform/pictures/PicturePlacement.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
 
+#include <chrono>
+#include <utility>
+
 namespace platform {
 
 PictureView::PictureView(QWidget* parent) : PictureWidget(parent) {}
 
 void PictureView::SetPicture(const pictures::Decoded& picture) {
+    ++loads_;  // a load still waiting shows nothing after this
+    Hold(picture);
+}
+
+void PictureView::Hold(const pictures::Decoded& picture) {
     picture_ = picture;
     source_.clear();
     ForgetScaled();
     decodedFor_.reset();
     askedFor_.reset();
+    job_.reset();
+    gaveUp_ = false;
     update();
 }
 
@@ -50,10 +61,15 @@ ViewRequest PictureView::RequestForNow() const {
 }
 
 void PictureView::LoadFromFile(const QString& path) {
+    const int load = ++loads_;
+    const WaitClock::time_point until = WaitClock::now() + std::chrono::milliseconds(budgetMs_);
     ViewRequest request = RequestForNow();
     request.shows.sizeOnly = true;
-    const LoadedPicture loaded = LoadPicture(path, request);
-    SetPicture(loaded.picture);
+    const LoadedPicture loaded = LoadPictureUntil(path, request, until, WaitStyle::Answering);
+    // While it waited the windows answered: a click may have composed again.
+    if (load != loads_) throw Error(QString("A later picture replaced %1").arg(path));
+    Hold(loaded.picture);
+    until_ = until;
     source_ = path;
     decodedFor_ = loaded.decodedFor;
     // The flags are set once this returns: decode then, on the loader's
@@ -87,30 +103,54 @@ QRect PictureView::TargetRect() const {
 }
 
 void PictureView::StartDecode() {
-    if (source_.isEmpty() || !picture_.isNull()) return;
-    if (!DecodeInBackground(source_, RequestFor(AmpleClient(*this)))) Prepare();
+    if (source_.isEmpty() || !picture_.isNull() || job_ || gaveUp_) return;
+    const pictures::DecodeRequest largest = RequestFor(AmpleClient(*this));
+    try {
+        job_ = DecodeInBackground(source_, largest, until_);
+    } catch (...) {
+        gaveUp_ = true;  // its file is still blocked from before
+        return;
+    }
+    if (job_) askedFor_ = pictures::Resolve(largest, picture_.size);
+    if (!job_) Prepare();
+}
+
+void PictureView::Take(LoadedPicture loaded) {
+    if (loaded.picture.isNull() || loaded.picture.size != picture_.size)
+        return;  // the file changed
+    picture_ = std::move(loaded.picture);
+    decodedFor_ = loaded.decodedFor;
+    ForgetScaled();
 }
 
 void PictureView::Prepare() {
-    if (source_.isEmpty()) return;
+    if (source_.isEmpty() || gaveUp_) return;
     const pictures::DecodeTarget need = pictures::Resolve(RequestFor(size()), picture_.size);
     if (!picture_.isNull() && decodedFor_ && pictures::Covers(*decodedFor_, need)) return;
     // The decoders keep within their bounds by decoding smaller than asked
-    // where they must, and a file that failed fails again: what came back
-    // for a request is all there is, so it is asked for once.
-    if (askedFor_ && pictures::Covers(*askedFor_, need)) return;
-    const ViewRequest request = RequestForNow();
-    askedFor_ = pictures::Resolve(request.largest, picture_.size);
+    // where they must: what came back for a request is all there is, so it
+    // is asked for once.
+    const bool asked = askedFor_ && pictures::Covers(*askedFor_, need);
+    if (asked && !job_) return;
     try {
-        LoadedPicture loaded = LoadPicture(source_, request);
-        if (loaded.picture.isNull() || loaded.picture.size != picture_.size)
-            return;  // the file changed
-        picture_ = std::move(loaded.picture);
-        decodedFor_ = loaded.decodedFor;
-        ForgetScaled();
+        if (!asked) {
+            job_.reset();  // decoding for less than now shows
+            const ViewRequest request = RequestForNow();
+            // A picture that showed has a new budget for a larger decode.
+            if (decodedFor_) until_ = WaitClock::now() + std::chrono::milliseconds(budgetMs_);
+            askedFor_ = pictures::Resolve(request.largest, picture_.size);
+            job_ = DecodeInBackground(source_, request.largest, until_);
+            if (!job_) return Take(LoadPictureUntil(source_, request, until_, WaitStyle::Blocking));
+        }
+        // Called from a paint, which may not handle events: a plain wait,
+        // until the budget ends.
+        const PictureJobHandle job = std::exchange(job_, nullptr);
+        Take(WaitForPicture(job, until_, WaitStyle::Blocking));
     } catch (...) {
-        // Called from a paint, where nothing may escape: the view keeps what
-        // it shows (nothing, for a picture that never decoded).
+        // Nothing may escape a paint: the view keeps what it shows (nothing,
+        // for a picture that never decoded), and its time is spent.
+        job_.reset();
+        gaveUp_ = true;
     }
 }
 

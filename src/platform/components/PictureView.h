@@ -2,10 +2,16 @@
 // The desk screen's picture view: draws its picture into the rectangle that
 // the placement rule gives for its current size. A picture loaded from a
 // file is decoded when the view knows how it will be placed (its flags are
-// set after the load): from the event loop right after the load, in the
-// background while the window is being shown, or at the first paint or
-// GetPicture(), which wait for that decode; for the largest size the view
-// can take on its screen, and only for the part of it that can show.
+// set after the load): on a thread of the loader's, started from the event
+// loop right after the load, while the window is being shown; the first
+// paint or GetPicture() waits for it. For the largest size the view can take
+// on its screen, and only for the part of it that can show.
+//
+// One time budget for each picture, on the wall clock, from the load: the
+// header's read (during which the windows keep answering) and the decode
+// the paint waits for share it. A picture whose budget ran out, or whose
+// decode failed, is not decoded again in the same composition (a paint, a
+// resize); a later resize of a picture that showed has a budget of its own.
 
 #include "PictureWidget.h"
 
@@ -30,9 +36,15 @@ public:
     // The picture, decoded first if the view has not decoded it yet.
     const pictures::Decoded& GetPicture();
     // Reads the picture's size (or, where its format cannot tell the size
-    // without decoding, decodes it); throws platform::Error when the file is
-    // not a picture. Its pixels are decoded once the placement is known.
+    // without decoding, decodes it), on a thread of its own, waiting for it
+    // until the picture's budget ends while the windows keep answering;
+    // throws platform::Error when the file is not a picture, does not answer
+    // in time, or a later load or SetPicture came first. Its pixels are
+    // decoded once the placement is known.
     void LoadFromFile(const QString& path);
+
+    // The time budget of one picture (kDecodeBudgetMs); lowered by tests.
+    static void SetTimeBudgetMs(int ms) { budgetMs_ = ms; }
 
     // Decodes the pictures in the background for a desk screen maximised on
     // the screen of `beside`, fitted as `fit`, so that composing one of
@@ -60,12 +72,21 @@ private:
     void Prepare();
     // Starts the decode Prepare will need, in the background where it can.
     void StartDecode();
+    // Takes the picture a decode gave, when it is of the same file.
+    void Take(LoadedPicture loaded);
+    // Holds the picture and forgets everything about the one before.
+    void Hold(const pictures::Decoded& picture);
     pictures::DecodeRequest RequestFor(const QSize& client) const;
     ViewRequest RequestForNow() const;
 
     QString source_;  // the file the picture came from, to decode it again larger
     std::optional<pictures::DecodeTarget> decodedFor_;  // the picture held, when decoded
     std::optional<pictures::DecodeTarget> askedFor_;    // the last decode asked for
+    PictureJobHandle job_;                              // the decode running for it
+    WaitClock::time_point until_;                       // the end of its budget
+    bool gaveUp_ = false;                               // its time ran out, or its decode failed
+    int loads_ = 0;  // counts the loads, to tell a load that a later one came
+    static inline int budgetMs_ = pictures::kDecodeBudgetMs;
     pictures::Fit fit_ = pictures::Fit::OwnSize;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,44 +12,6 @@
 namespace platform {
 
 namespace {
-
-// The files whose read has not ended yet. Never destroyed: an abandoned
-// thread may still end after main() has returned.
-struct Pending {
-    std::mutex mutex;
-    std::set<QByteArray> names;
-};
-Pending& PendingReads() {
-    static auto* pending = new Pending;
-    return *pending;
-}
-
-// A name taken for one read; no other read of the file starts while it is
-// held. Let go when the read ends, or when its thread never started.
-class Claim {
-public:
-    explicit Claim(QByteArray name) : name_(std::move(name)) {
-        Pending& pending = PendingReads();
-        const std::lock_guard<std::mutex> lock(pending.mutex);
-        held_ = pending.names.insert(name_).second;
-    }
-    ~Claim() { Release(); }
-    Claim(const Claim&) = delete;
-    Claim& operator=(const Claim&) = delete;
-
-    bool Held() const { return held_; }
-    void Release() {
-        if (!held_) return;
-        Pending& pending = PendingReads();
-        const std::lock_guard<std::mutex> lock(pending.mutex);
-        pending.names.erase(name_);
-        held_ = false;
-    }
-
-private:
-    QByteArray name_;
-    bool held_ = false;
-};
 
 // Reads up to limit bytes; fewer only at the end of the file.
 std::optional<QByteArray> ReadUpTo(int fd, qsizetype limit) {
@@ -65,7 +28,32 @@ std::optional<QByteArray> ReadUpTo(int fd, qsizetype limit) {
     return bytes;
 }
 
+// The files whose read has not ended yet. Never destroyed: an abandoned
+// thread may still end after main() has returned.
+struct Pending {
+    std::mutex mutex;
+    std::set<QByteArray> names;
+};
+Pending& PendingReads() {
+    static auto* pending = new Pending;
+    return *pending;
+}
+
 }  // namespace
+
+FileClaim::FileClaim(QByteArray name) : name_(std::move(name)) {
+    Pending& pending = PendingReads();
+    const std::lock_guard<std::mutex> lock(pending.mutex);
+    held_ = pending.names.insert(name_).second;
+}
+
+void FileClaim::Release() {
+    if (!held_) return;
+    Pending& pending = PendingReads();
+    const std::lock_guard<std::mutex> lock(pending.mutex);
+    pending.names.erase(name_);
+    held_ = false;
+}
 
 bool IsRegularFile(const QByteArray& nativeName) {
     struct stat info {};
@@ -86,10 +74,11 @@ std::optional<QByteArray> ReadRegularFile(const QByteArray& nativeName, qsizetyp
 }
 
 std::optional<QByteArray> ReadWithin(const QString& fileName, qsizetype maxBytes,
-                                     std::chrono::milliseconds bound, const FileReader& read) {
+                                     std::chrono::milliseconds bound, const FileReader& read,
+                                     WaitStyle style) {
     const QByteArray name = EncodeFileName(fileName);
     if (name.isEmpty()) return std::nullopt;
-    auto claim = std::make_shared<Claim>(name);
+    auto claim = std::make_shared<FileClaim>(name);
     if (!claim->Held()) return std::nullopt;
     std::function<std::optional<QByteArray>()> readThenRelease = [name, maxBytes, read, claim] {
         std::optional<QByteArray> bytes = read(name, maxBytes);
@@ -97,7 +86,7 @@ std::optional<QByteArray> ReadWithin(const QString& fileName, qsizetype maxBytes
         claim->Release();
         return bytes;
     };
-    return WaitAtMost(bound, std::move(readThenRelease)).value_or(std::nullopt);
+    return WaitAtMost(bound, std::move(readThenRelease), style).value_or(std::nullopt);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/TextCodec.h"
+#include "platform/files/BoundedRead.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -60,6 +64,7 @@ const struct {
     {ENOMEM, "memoria insufficiente"},
     {ESTALE, "il file sulla cartella di rete non è più valido"},
     {EINTR, "operazione interrotta"},
+    {ETIMEDOUT, "il file non risponde"},
 };
 
 // What fifos, sockets and devices are, which no error number says.
@@ -229,7 +234,11 @@ QString NormaliseLineBreaks(const QString& text) {
     return result;
 }
 
-QString LoadTextFile(const QString& path) {
+namespace {
+
+// The file read and decoded on the calling thread; it may block where the
+// folder hangs.
+QString ReadTextFileNow(const QString& path) {
     // Non-blocking, so opening a fifo returns at once instead of waiting for a writer.
     Descriptor file(::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0) FailOpen(path, errno);
@@ -239,6 +248,37 @@ QString LoadTextFile(const QString& path) {
     if (!S_ISREG(info.st_mode)) FailNotRegular(FileAction::Open, path);
     if (info.st_size > kMaxTextFileBytes) FailOpen(path, EFBIG);
     return NormaliseLineBreaks(DecodeSystemText(ReadBounded(file.Get(), path, info.st_size)));
+}
+
+// What the reading thread hands back: the text, or why it failed.
+struct TextRead {
+    bool read = false;
+    QString textOrReason;
+};
+
+}  // namespace
+
+QString LoadTextFile(const QString& path) {
+    // On a thread of its own, waited for at most kTextFileTime: a folder that
+    // hangs delays the designer by that once, and a file still blocked from
+    // before fails at once.
+    const auto claim = std::make_shared<FileClaim>(EncodeFileName(path));
+    if (!claim->Held()) FailOpen(path, ETIMEDOUT);
+    std::function<TextRead()> read = [path, claim] {
+        TextRead result;
+        try {
+            result = {true, ReadTextFileNow(path)};
+        } catch (const Error& e) {
+            result = {false, e.message()};
+        }
+        claim->Release();
+        return result;
+    };
+    const std::optional<TextRead> done =
+        WaitAtMost(kTextFileTime, std::move(read), WaitStyle::Answering);
+    if (!done) FailOpen(path, ETIMEDOUT);
+    if (!done->read) throw Error(done->textOrReason);
+    return done->textOrReason;
 }
 
 // Hand-written rather than QSaveFile: under a file-size limit Qt 6.4's

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
+
 namespace platform {
 
 // Every CR LF, lone CR and lone LF becomes one CR LF.
@@ -20,6 +22,12 @@ QString NormaliseLineBreaks(const QString& text);
 // into the text box that would make its text longer (Memo), so that every
 // text the program takes lays out well within half a second.
 constexpr qint64 kMaxTextFileBytes = qint64{8} * 1024;
+
+// The longest the designer waits for a text file's read (a folder that hangs),
+// answering its windows meanwhile; past it the file fails as one that does
+// not answer ("il file non risponde"), and while that read is still blocked
+// the file fails again at once.
+inline constexpr std::chrono::milliseconds kTextFileTime{3000};
 
 enum class FileAction { Open, Save };
 

@@ -16,9 +16,11 @@ qint64 NowNs() {
 }  // namespace
 
 Deadline Deadline::For(const DecodeRequest& request) {
-    return Deadline{NowNs() + qint64(request.budgetMs) * 1000000};
+    return Deadline{NowNs() + qint64(request.budgetMs) * 1000000, request.cancel.get()};
 }
 
-bool Deadline::passed() const { return NowNs() > endNs; }
+bool Deadline::passed() const {
+    return (cancelled && cancelled->load(std::memory_order_relaxed)) || NowNs() > endNs;
+}
 
 }  // namespace platform::pictures

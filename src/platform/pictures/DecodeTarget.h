@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace platform::pictures {
@@ -32,6 +34,9 @@ struct DecodeRequest {
     qint64 maxSourcePixels = kMaxSourcePixels;
     // The time the decode may take, from its start (kDecodeBudgetMs).
     int budgetMs = kDecodeBudgetMs;
+    // Set to stop the decode between two rows (a decode ahead that a click
+    // made useless); null: it runs until it ends or its time is up.
+    std::shared_ptr<std::atomic<bool>> cancel = nullptr;
 };
 
 // What a decoder produces for a picture of a known size.

@@ -1,12 +1,15 @@
 #pragma once
 // The picture loader: picks the decoder by the file name's extension.
 
+#include "platform/core/BoundedWait.h"
 #include "platform/pictures/Decoded.h"
 
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -45,22 +48,57 @@ struct LoadedPicture {
 // Throws platform::Error.
 LoadedPicture LoadPicture(const QString& path, const ViewRequest& request);
 
+// Loads the picture for the view on a thread of its own and waits for it
+// until `until` (the picture's time budget on the wall clock), answering the
+// windows meanwhile where `style` says so. Throws platform::Error when it
+// fails, when its time ends first (the load is then abandoned: a read that
+// blocks is never waited for again), or at once while an earlier load of the
+// same file is still blocked.
+LoadedPicture LoadPictureUntil(const QString& path, const ViewRequest& request,
+                               WaitClock::time_point until, WaitStyle style);
+
+// A picture being loaded on a thread of its own.
+struct PictureJob;
+using PictureJobHandle = std::shared_ptr<PictureJob>;
+// Starts decoding the picture for `request` on a thread of its own, ahead of
+// every decode ahead (those of other files are cancelled; one of the same
+// file is waited for), to end by `until`. Null, and nothing started, where
+// the format is decoded only on the interface thread (not a photograph).
+PictureJobHandle DecodeInBackground(const QString& path, const pictures::DecodeRequest& request,
+                                    WaitClock::time_point until);
+// The job's picture once it has ended, waiting at most until `until`.
+// Throws platform::Error when it failed or did not end in time.
+LoadedPicture WaitForPicture(const PictureJobHandle& job, WaitClock::time_point until,
+                             WaitStyle style);
+
 // Decodes the pictures in the background for `request` (on two threads at
-// most, behind any DecodeInBackground) and keeps them (at most kKeptPictures, the latest first) for
-// a later LoadPicture of the same files. Only the formats the table decodes ahead are; a
-// picture that fails is simply not kept. A load of a file being decoded ahead waits for that decode
-// instead of starting its own.
+// most, never while a picture the user asked for is decoding, and within the
+// process's memory bound, below) and keeps them (at most kKeptPictures, the
+// latest first) for a later LoadPicture of the same files. Only the formats
+// the table decodes ahead are; a picture that fails is simply not kept. A
+// load of a file being decoded ahead waits for that decode instead of
+// starting its own; a load of another file cancels the decodes ahead, which
+// were guesses.
+//
+// Memory: every decode reserves what it may cost (4 bytes for each pixel of
+// the whole picture, at most the bound of one decode) before it starts, and
+// the kept pictures and the reservations together stay within
+// kMaxDecodedBytes: the kept pictures go first, the oldest first, and then a
+// decode ahead waits (at most its budget, then it is dropped). A giant (one
+// that may cost more than half the bound) is decoded only while no other is.
 void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& request);
-// Starts decoding the picture for `request` in the background, before any
-// decode ahead still waiting, for a LoadPicture that follows soon (it waits
-// for this decode instead of starting its own). False, and nothing started,
-// where the format is decoded only on the calling thread (not a
-// photograph) or the path is not a file.
-bool DecodeInBackground(const QString& path, const pictures::DecodeRequest& request);
 // Waits until every decode ahead has ended, those queued to start from the
 // event loop included (tests and benchmarks).
 void WaitForDecodesAhead();
+// The decodes of a whole picture the loader has started (its header reads
+// are not counted), for tests that check a picture is decoded once.
+int DecodesStarted();
 inline constexpr int kKeptPictures = 3;
+
+// Called on the loader's thread with the file's path before each load looks
+// at the file: a test's stand-in for a folder whose reads block. Empty: none.
+using FileGate = std::function<void(const QString& path)>;
+void SetFileGateForTests(FileGate gate);
 
 // Decodes the picture with the decoder its extension picks, within the
 // request's bounds, every time (no reuse). Throws platform::Error.
