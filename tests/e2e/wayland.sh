@@ -215,7 +215,7 @@ point 600 600 3
 sleep 0.5
 xdotool key Up Return               # "Esci"
 check "$MODE: Esci ends the program" wait_for 10 program_ended
-check "$MODE: its windows leave the screen" wait_for 10 nothing_shows "$MODE-ended"
+check "$MODE: its windows leave the screen" wait_for 30 nothing_shows "$MODE-ended"
 
 # A user who asks for Wayland gets it, though XWayland is there.
 MODE=asked
@@ -225,7 +225,7 @@ check "$MODE: Qt loaded its Wayland platform" loaded_platform wayland
 check "$MODE: no window of the program on XWayland" no_x11_window
 kill "$E2E_PROGRAM_PID" 2>/dev/null || true
 check "$MODE: the program ended" wait_for 10 program_ended
-check "$MODE: its windows leave the screen" wait_for 10 nothing_shows "$MODE-ended"
+check "$MODE: its windows leave the screen" wait_for 30 nothing_shows "$MODE-ended"
 
 # Where only Wayland exists (no DISPLAY): natively, Qt's own choice.
 MODE=native

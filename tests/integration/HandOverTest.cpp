@@ -25,17 +25,17 @@ protected:
 TEST_F(HandOver, APictureGoesIntoThePathAndNothingElseChanges) {
     const QString picture = MakePicture("mare.png", {40, 30}, Qt::blue);
     const QString galleries = Form1->FileListBox2->Directory();
-    messages.clear();
-    Hand({"mare.png"}, folder.path());  // relative to the later start's folder
+    messages_.clear();
+    Hand({"mare.png"}, folder_.path());  // relative to the later start's folder
     EXPECT_EQ(Form1->Edit1->text(), picture);
     EXPECT_EQ(Form1->FileListBox2->Directory(), galleries);
     EXPECT_FALSE(Form2->isVisible());
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(HandOver, AFolderBecomesBothGalleriesFolder) {
-    QDir(folder.path()).mkdir("bacheca");
-    const QString bacheca = folder.filePath("bacheca");
+    QDir(folder_.path()).mkdir("bacheca");
+    const QString bacheca = folder_.filePath("bacheca");
     MakePicture("bacheca/avviso.png", {40, 30}, Qt::red);
     WriteBytes(bacheca + "/avviso.txt", "Chiuso per ferie");
     const QString picture = Form1->Edit1->text();
@@ -58,34 +58,34 @@ TEST_F(HandOver, NoArgumentShowsTheHiddenDesignerWithoutTheNotice) {
     Form1->Nascondi1Click();
     Form1->hide();
     ASSERT_FALSE(Form1->isVisible());
-    messages.clear();
-    Hand({}, folder.path());
+    messages_.clear();
+    Hand({}, folder_.path());
     EXPECT_TRUE(Form1->isVisible());
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(HandOver, WhatTheStartAnsweredItselfOrCannotUseChangesNothingButIsSaid) {
     const QString picture = Form1->Edit1->text();
-    messages.clear();
-    Hand({"--help"}, folder.path());
-    EXPECT_TRUE(messages.empty());
-    Hand({"nessuno.png"}, folder.path());
-    ASSERT_EQ(messages.size(), size_t(1));
-    EXPECT_EQ(messages[0].kind, platform::MessageKind::ErrorReport);
-    EXPECT_TRUE(messages[0].text.contains("nessuno.png")) << messages[0].text.toStdString();
+    messages_.clear();
+    Hand({"--help"}, folder_.path());
+    EXPECT_TRUE(messages_.empty());
+    Hand({"nessuno.png"}, folder_.path());
+    ASSERT_EQ(messages_.size(), size_t(1));
+    EXPECT_EQ(messages_[0].kind, platform::MessageKind::ErrorReport);
+    EXPECT_TRUE(messages_[0].text.contains("nessuno.png")) << messages_[0].text.toStdString();
     EXPECT_EQ(Form1->Edit1->text(), picture);
 }
 
 TEST_F(HandOver, ThroughTheSocketFromALaterStart) {
     const QString picture = MakePicture("lago.png", {40, 30}, Qt::green);
-    platform::SingleInstance running(folder.filePath("s"));
+    platform::SingleInstance running(folder_.filePath("s"));
     QObject::connect(&running, &platform::SingleInstance::commandLineHandedOver,
                      TakeHandedOverLine);
     ASSERT_EQ(running.Claim({}), platform::SingleInstance::Role::First);
     running.StartDelivering();
     auto role = platform::SingleInstance::Role::Alone;
     QThread* later = QThread::create(
-        [&] { role = platform::SingleInstance(folder.filePath("s")).Claim({picture}); });
+        [&] { role = platform::SingleInstance(folder_.filePath("s")).Claim({picture}); });
     later->start();
     while (!later->wait(10)) QCoreApplication::processEvents();
     delete later;
