@@ -1,10 +1,11 @@
 #include "PictureLoader.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/pictures/PictureFormats.h"
+#include "platform/pictures/ReadFile.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 #include <QThread>
@@ -46,8 +47,9 @@ bool DecodesAhead(const QString& path) {
     return format && format->decodedAhead;
 }
 
-FileStamp StampOf(const QFileInfo& info) {
-    return {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch()};
+// Asked by the name's bytes, so a name that is not valid UTF-8 is found too.
+FileStamp StampOf(const QString& path, const FileFacts& facts) {
+    return {AbsoluteFileName(path), facts.size, facts.modifiedMs};
 }
 
 // A picture kept for a later load of the same file.
@@ -160,9 +162,9 @@ pictures::Decoded LoadPicture(const QString& path, const QSize& maxDisplay) {
 
 LoadedPicture LoadPicture(const QString& path, const ViewRequest& request) {
     const Decoder decode = DecoderOf(path);
-    const QFileInfo info(path);
-    if (!info.isFile()) throw Error(QString("Cannot open file \"%1\"").arg(path));
-    const FileStamp stamp = StampOf(info);
+    const FileFacts facts = pictures::PictureFileFacts(path);
+    if (!facts.isFile) throw Error(QString("Cannot open file \"%1\"").arg(path));
+    const FileStamp stamp = StampOf(path, facts);
 
     Store& store = TheStore();
     {
@@ -191,9 +193,9 @@ namespace {
 // only on the interface thread, or it is not a file.
 bool StartDecode(const QString& path, const pictures::DecodeRequest& request, int priority) {
     if (!DecodesAhead(path)) return false;
-    const QFileInfo info(path);
-    if (!info.isFile()) return false;
-    const FileStamp stamp = StampOf(info);
+    const FileFacts facts = pictures::PictureFileFacts(path);
+    if (!facts.isFile) return false;
+    const FileStamp stamp = StampOf(path, facts);
     Store& store = TheStore();
     {
         QMutexLocker lock(&store.mutex);
