@@ -41,6 +41,7 @@ confirm_message '^Vellamora- Tinvarel$'
 designer=$(wait_window '^Vellamora - ') || { fail "no designer with the argument"; finish; }
 sleep 0.5
 check "the argument is not refused" bash -c "! grep -q Impossibile '$E2E_WORK/program.log'"
+screenshot argument-designer >/dev/null
 click_at "$designer" 220 332   # "Crea Desk Screen"
 desk=$(wait_window '^Desk$') || { fail "no desk screen with the argument"; finish; }
 sleep 1

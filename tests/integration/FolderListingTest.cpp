@@ -166,15 +166,23 @@ TEST_F(FolderListingTest, AFollowingListShowsAddedRemovedAndRenamedFiles) {
         QString selected;
     };
     const Step steps[] = {
-        {"added", [&] { WriteBytes(Path("d.txt"), "d"); }, {"A.eti", "b.txt", "c.TXT", "d.txt"},
+        {"added",
+         [&] { WriteBytes(Path("d.txt"), "d"); },
+         {"A.eti", "b.txt", "c.TXT", "d.txt"},
          "b.txt"},
         {"removed", [&] { QFile::remove(Path("A.eti")); }, {"b.txt", "c.TXT", "d.txt"}, "b.txt"},
-        {"another renamed", [&] { QFile::rename(Path("c.TXT"), Path("e.eti")); },
-         {"b.txt", "d.txt", "e.eti"}, "b.txt"},
-        {"a picture added", [&] { WriteBytes(Path("f.png"), "p"); }, {"b.txt", "d.txt", "e.eti"},
+        {"another renamed",
+         [&] { QFile::rename(Path("c.TXT"), Path("e.eti")); },
+         {"b.txt", "d.txt", "e.eti"},
          "b.txt"},
-        {"the selected renamed", [&] { QFile::rename(Path("b.txt"), Path("g.txt")); },
-         {"d.txt", "e.eti", "g.txt"}, ""},
+        {"a picture added",
+         [&] { WriteBytes(Path("f.png"), "p"); },
+         {"b.txt", "d.txt", "e.eti"},
+         "b.txt"},
+        {"the selected renamed",
+         [&] { QFile::rename(Path("b.txt"), Path("g.txt")); },
+         {"d.txt", "e.eti", "g.txt"},
+         ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

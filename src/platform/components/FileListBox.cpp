@@ -223,7 +223,10 @@ void FileListBox::StartListing() {
         listing->done.notify_all();
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
-                app, [listing, list] { if (list) list->TakeListing(listing); },
+                app,
+                [listing, list] {
+                    if (list) list->TakeListing(listing);
+                },
                 Qt::QueuedConnection);
     }).detach();  // never joined: a reading that blocks is left to the system
 }

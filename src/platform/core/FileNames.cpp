@@ -26,8 +26,7 @@ FileFacts FactsOf(const QString& path) {
     facts.isFile = S_ISREG(info.st_mode);
     facts.isFolder = S_ISDIR(info.st_mode);
     facts.size = info.st_size;
-    facts.modifiedMs =
-        qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
+    facts.modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
     return facts;
 }
 
@@ -51,7 +50,8 @@ bool EnterFolderByName(const QString& folder) {
 }
 
 QUrl FileUrlOf(const QString& path) {
-    return QUrl::fromEncoded("file://" + EncodeFileName(AbsoluteFileName(path)).toPercentEncoding("/"));
+    return QUrl::fromEncoded("file://" +
+                             EncodeFileName(AbsoluteFileName(path)).toPercentEncoding("/"));
 }
 
 }  // namespace platform

@@ -27,7 +27,8 @@ bool IsDesktopEntryName(const QString& name) {
 // The first bytes by which the desktop recognises a desktop entry, whatever
 // the file is called (shared-mime-info's magic for application/x-desktop).
 bool LooksLikeDesktopEntry(const QByteArray& path) {
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.constData(), "rb"), std::fclose);
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.constData(), "rb"),
+                                                     std::fclose);
     if (!file) return true;  // what cannot be checked is not handed over
     char bytes[32];
     const QByteArray start(bytes, qsizetype(std::fread(bytes, 1, sizeof bytes, file.get())));

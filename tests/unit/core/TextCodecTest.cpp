@@ -77,7 +77,7 @@ TEST(FileNameCodec, RandomBytesComeBackWhole) {
     for (int round = 0; round < 2000; ++round) {
         QByteArray bytes(random.bounded(1, 40), Qt::Uninitialized);
         for (char& b : bytes) b = char(random.bounded(1, 256));  // a name holds no NUL
-        if (round % 2) bytes.prepend("caff\xC3\xA8 ");            // valid UTF-8 around bad bytes
+        if (round % 2) bytes.prepend("caff\xC3\xA8 ");           // valid UTF-8 around bad bytes
         const QString name = platform::DecodeFileName(bytes);
         ASSERT_EQ(platform::EncodeFileName(name), bytes) << bytes.toHex().toStdString();
         ASSERT_EQ(platform::DecodeFileName(platform::EncodeFileName(name)), name);
