@@ -99,6 +99,42 @@ bool IsOrdinaryFile(const dirent& entry, const QByteArray& folder) {
     }
 }
 
+// Where a reading's thread hands its names to the interface thread. It goes
+// with the application, under a lock, so that a reading that ends while the
+// program ends posts to nothing rather than to an application being destroyed.
+class InterfacePost : public QObject {
+public:
+    using QObject::QObject;
+    ~InterfacePost() override {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        Current() = nullptr;
+    }
+    InterfacePost(const InterfacePost&) = delete;
+    InterfacePost& operator=(const InterfacePost&) = delete;
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static InterfacePost*& Current() {
+        static InterfacePost* post = nullptr;
+        return post;
+    }
+};
+
+// Called on the interface thread, where the post is made.
+void MakeInterfacePost() {
+    const std::lock_guard<std::mutex> lock(InterfacePost::Mutex());
+    if (!InterfacePost::Current() && QCoreApplication::instance())
+        InterfacePost::Current() = new InterfacePost(QCoreApplication::instance());
+}
+
+template <typename Call>
+void PostToInterface(Call call) {
+    const std::lock_guard<std::mutex> lock(InterfacePost::Mutex());
+    if (InterfacePost* post = InterfacePost::Current())
+        QMetaObject::invokeMethod(post, std::move(call), Qt::QueuedConnection);
+}
+
 std::atomic<FolderListing>& TheFolderListing() {
     static std::atomic<FolderListing> listing{&ListFolder};
     return listing;
@@ -212,6 +248,7 @@ void FileListBox::StartListing() {
     listing->started.start();
     listing_ = listing;
     const FolderListing read = TheFolderListing().load();
+    MakeInterfacePost();
     const QPointer<FileListBox> list(this);
     std::thread([listing, list, read, folder = directory_, masks = mask_] {
         QStringList names = read(folder, masks);
@@ -221,13 +258,9 @@ void FileListBox::StartListing() {
             listing->finished = true;
         }
         listing->done.notify_all();
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app,
-                [listing, list] {
-                    if (list) list->TakeListing(listing);
-                },
-                Qt::QueuedConnection);
+        PostToInterface([listing, list] {
+            if (list) list->TakeListing(listing);
+        });
     }).detach();  // never joined: a reading that blocks is left to the system
 }
 
