@@ -198,7 +198,7 @@ void TForm1::Nascondi1Click() {
 
 void TForm1::EditaImmagine1Click() {
     Application->Guard([this] {
-        const QByteArray path = EncodeSystemText(Edit1->text());
+        const QByteArray path = EncodeFileName(Edit1->text());
         ShellExecuteA(Handle(), "open", path.constData(), nullptr, nullptr, SW_SHOWNORMAL);
     });
 }

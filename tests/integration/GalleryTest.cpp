@@ -5,6 +5,9 @@
 #include "platform/core/TextCodec.h"
 #include "platform/files/TextFile.h"
 
+#include "OpenedUrls.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
@@ -180,10 +183,38 @@ protected:
         GalleryTest::MakeFiles();
         file_ = std::make_unique<RawNamedFile>(QFile::encodeName(Folder()) + "/caff\xE8.txt",
                                                "espresso");
+        QImage picture(12, 7, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        picture_ = std::make_unique<RawNamedFile>(QFile::encodeName(Folder()) + kPicture, png);
     }
 
+    // Not valid UTF-8: a lone 0xE8 and a lone 0xFF.
+    static constexpr const char* kPicture = "/lag\xE8-\xFF.png";
     std::unique_ptr<RawNamedFile> file_;
+    std::unique_ptr<RawNamedFile> picture_;
 };
+
+TEST_F(ForeignNameTest, APictureIsShownFromTheGalleryAndOpenedByEditaImmagine) {
+    const QString name = platform::DecodeFileName(QByteArray(kPicture).mid(1));
+    ASSERT_TRUE(Form1->FileListBox2->Items().contains(name));
+    ClickEntry(Form1->FileListBox2, name);
+    EXPECT_EQ(platform::EncodeFileName(Form1->Edit1->text()),
+              QFile::encodeName(Folder()) + kPicture);
+    EXPECT_TRUE(Form2->Image1->isVisible());
+    EXPECT_EQ(Form2->Image1->GetPicture().size, QSize(12, 7));
+
+    OpenedUrls desktop;
+    Form1->EditaImmagine1->trigger();
+    ASSERT_EQ(desktop.urls.size(), 1);
+    // The URL names the file's own bytes, which the desktop's opener decodes.
+    EXPECT_EQ(desktop.urls[0].toEncoded(),
+              "file://" + (QFile::encodeName(Folder()) + kPicture).toPercentEncoding("/"));
+    EXPECT_TRUE(desktop.urls[0].toEncoded().endsWith("/lag%E8-%FF.png"));
+}
 
 TEST_F(ForeignNameTest, IsListedAndOpensByItsOwnBytes) {
     const QString name = platform::DecodeFileName("caff\xE8.txt");

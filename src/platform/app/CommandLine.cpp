@@ -1,10 +1,10 @@
 #include "CommandLine.h"
 
+#include "platform/core/FileNames.h"
+#include "platform/core/TextCodec.h"
 #include "platform/pictures/PictureFormats.h"
 #include "platform/pictures/PictureLoader.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <cstdio>
 
 namespace platform {
@@ -55,7 +55,8 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
 
 QStringList CommandLineArguments(int argc, const char* const* argv) {
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // A path is bytes: decoded so that it gives back its own, valid UTF-8 or not.
+    for (int i = 1; i < argc; ++i) arguments << DecodeFileName(argv[i]);
     return arguments;
 }
 
@@ -65,23 +66,20 @@ namespace {
 
 StartPlace Refused(const QString& refusal) { return {{}, {}, true, refusal}; }
 
-// The galleries list the folder and the program starts in it.
-bool CanListAndEnter(const QFileInfo& folder) {
-    return folder.isReadable() && folder.isExecutable();
-}
-
 }  // namespace
 
 StartPlace StartPlaceFor(const QString& path) {
     StartPlace place;
     if (path.isEmpty()) return place;
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        if (!CanListAndEnter(info)) return Refused(UnreadableFolderText(path));
-        place.folder = info.absoluteFilePath();
-    } else if (info.isFile() && IsPictureFileName(path)) {
-        place.folder = info.absolutePath();
-        place.picture = info.absoluteFilePath();
+    // Asked by the path's bytes, so a name that is not valid UTF-8 is found.
+    const FileFacts facts = FactsOf(path);
+    if (facts.isFolder) {
+        // The galleries list the folder and the program starts in it.
+        if (!CanListAndEnter(path)) return Refused(UnreadableFolderText(path));
+        place.folder = AbsoluteFileName(path);
+    } else if (facts.isFile && IsPictureFileName(path)) {
+        place.folder = AbsoluteFolderOf(path);
+        place.picture = AbsoluteFileName(path);
     } else {
         return Refused(RefusedPathText(path));
     }
@@ -115,12 +113,12 @@ QString UsageText(const QString& programName) {
 
 QString RefusedPathText(const QString& path) {
     return QString("Impossibile aprire \"%1\": non è né una cartella né un'immagine")
-        .arg(QDir::toNativeSeparators(path));
+        .arg(DisplayFileName(path));
 }
 
 QString UnreadableFolderText(const QString& path) {
     return QString("Impossibile aprire la cartella \"%1\": non si può leggere")
-        .arg(QDir::toNativeSeparators(path));
+        .arg(DisplayFileName(path));
 }
 
 QString WrongOptionText(const QString& programName, const QString& option) {

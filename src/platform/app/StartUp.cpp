@@ -2,7 +2,8 @@
 
 #include "WaylandPlugin.h"
 
-#include <QDir>
+#include "platform/core/FileNames.h"
+
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +82,7 @@ void DisplayReached() {
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-bool EnterFolder(const QString& folder) { return folder.isEmpty() || QDir::setCurrent(folder); }
+bool EnterFolder(const QString& folder) { return folder.isEmpty() || EnterFolderByName(folder); }
 
 StartPlace EnterStartPlace(const QString& path) {
     StartPlace place = StartPlaceFor(path);

@@ -2,15 +2,26 @@
 
 #include "platform/core/TextCodec.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <dirent.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -77,6 +88,64 @@ bool IsRegularFile(const QByteArray& path) {
     return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// readdir() tells the type of most entries, which spares a stat() per file
+// in a large folder; a link, or a file system that does not tell, is asked.
+bool IsOrdinaryFile(const dirent& entry, const QByteArray& folder) {
+    switch (entry.d_type) {
+    case DT_REG: return true;
+    case DT_LNK:
+    case DT_UNKNOWN: return IsRegularFile(folder + '/' + entry.d_name);
+    default: return false;
+    }
+}
+
+// Where a reading's thread hands its names to the interface thread. It goes
+// with the application, under a lock, so that a reading that ends while the
+// program ends posts to nothing rather than to an application being destroyed.
+class InterfacePost : public QObject {
+public:
+    using QObject::QObject;
+    ~InterfacePost() override {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        Current() = nullptr;
+    }
+    InterfacePost(const InterfacePost&) = delete;
+    InterfacePost& operator=(const InterfacePost&) = delete;
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static InterfacePost*& Current() {
+        static InterfacePost* post = nullptr;
+        return post;
+    }
+};
+
+// Called on the interface thread, where the post is made.
+void MakeInterfacePost() {
+    const std::lock_guard<std::mutex> lock(InterfacePost::Mutex());
+    if (!InterfacePost::Current() && QCoreApplication::instance())
+        InterfacePost::Current() = new InterfacePost(QCoreApplication::instance());
+}
+
+template <typename Call>
+void PostToInterface(Call call) {
+    const std::lock_guard<std::mutex> lock(InterfacePost::Mutex());
+    if (InterfacePost* post = InterfacePost::Current())
+        QMetaObject::invokeMethod(post, std::move(call), Qt::QueuedConnection);
+}
+
+std::atomic<FolderListing>& TheFolderListing() {
+    static std::atomic<FolderListing> listing{&ListFolder};
+    return listing;
+}
+
+// Whether Qt can name the folder to the system: its watcher takes the name as
+// UTF-8, which a name with escaped bytes is not.
+bool QtCanName(const QString& folder) {
+    return !folder.isEmpty() && QString::fromUtf8(folder.toUtf8()) == folder;
+}
+
 QString WorkingFolder() {
     char folder[PATH_MAX];
     return ::getcwd(folder, sizeof folder) ? DecodeFileName(folder) : QString();
@@ -103,11 +172,15 @@ QStringList ListFolder(const QString& folder, const QString& masks) {
         const QByteArray bytes(entry->d_name);
         if (bytes.startsWith('.')) continue;
         const QString name = DecodeFileName(bytes);
-        if (MatchesMask(name, masks) && IsRegularFile(path + '/' + bytes)) names << name;
+        if (MatchesMask(name, masks) && IsOrdinaryFile(*entry, path)) names << name;
     }
     ::closedir(entries);
     std::sort(names.begin(), names.end(), CaseInsensitiveLess);
     return names;
+}
+
+FolderListing ReplaceFolderListing(FolderListing listing) {
+    return TheFolderListing().exchange(listing);
 }
 
 QString JoinFolder(const QString& folder, const QString& entry) {
@@ -160,12 +233,93 @@ void FileListBox::SetDirectory(const QString& folder) {
     if (read_) Refresh();
 }
 
+// One reading of the folder, shared by the list and the thread that reads.
+struct FileListBox::Listing {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    QStringList names;
+    QElapsedTimer started;
+};
+
 void FileListBox::Refresh() {
     read_ = true;
+    // Always a new reading: one already out may have begun before a save.
+    StartListing();
+    TakeListingWithin(kListingQuickWaitMs);
+}
+
+void FileListBox::StartListing() {
+    auto listing = std::make_shared<Listing>();
+    listing->started.start();
+    listing_ = listing;
+    const FolderListing read = TheFolderListing().load();
+    MakeInterfacePost();
+    const QPointer<FileListBox> list(this);
+    std::thread([listing, list, read, folder = directory_, masks = mask_] {
+        QStringList names = read(folder, masks);
+        {
+            const std::lock_guard<std::mutex> lock(listing->mutex);
+            listing->names = std::move(names);
+            listing->finished = true;
+        }
+        listing->done.notify_all();
+        PostToInterface([listing, list] {
+            if (list) list->TakeListing(listing);
+        });
+    }).detach();  // never joined: a reading that blocks is left to the system
+}
+
+bool FileListBox::TakeListingWithin(int waitMs) {
+    const std::shared_ptr<Listing> listing = listing_;
+    {
+        std::unique_lock<std::mutex> lock(listing->mutex);
+        if (!listing->done.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                    [&] { return listing->finished; }))
+            return false;
+    }
+    TakeListing(listing);
+    return true;
+}
+
+void FileListBox::TakeListing(const std::shared_ptr<Listing>& listing) {
+    if (listing != listing_) return;  // taken already, or a newer reading is out
+    listing_.reset();
+    if (listing->started.elapsed() > kListingBudgetMs) return;  // abandoned: too late
+    const std::lock_guard<std::mutex> lock(listing->mutex);
+    ShowNames(listing->names);
+}
+
+void FileListBox::ShowNames(const QStringList& names) {
+    if (names == Items()) return;  // the selection and the scrolling stay untouched
     const int index = ItemIndex();
     const QString selected = index >= 0 ? Items().at(index) : QString();
-    model_->setStringList(ListFolder(directory_, mask_));
+    model_->setStringList(names);
     SetItemIndex(selected.isEmpty() ? -1 : static_cast<int>(Items().indexOf(selected)));
+}
+
+void FileListBox::SetFollowing(bool following) {
+    if (following == following_) return;
+    following_ = following;
+    delete std::exchange(watcher_, nullptr);
+    delete std::exchange(poll_, nullptr);
+    if (!following) return;
+    // The watcher answers at once where the system tells of changes; the
+    // polling covers the shares and FUSE folders where it never does.
+    watcher_ = new QFileSystemWatcher(this);
+    if (QtCanName(directory_)) watcher_->addPath(directory_);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &FileListBox::FollowFolder);
+    poll_ = new QTimer(this);
+    poll_->setInterval(kFollowPollMs);
+    connect(poll_, &QTimer::timeout, this, &FileListBox::FollowFolder);
+    poll_->start();
+    FollowFolder();
+}
+
+void FileListBox::FollowFolder() {
+    // One reading at a time: a folder that blocks gets no pile of threads.
+    if (listing_) return;
+    StartListing();
 }
 
 QStringList FileListBox::Items() const { return model_->stringList(); }

@@ -4,12 +4,22 @@
 // the working folder at the moment the list is created until SetDirectory
 // names another; the list reads it when its mask is set or before it is first shown, whichever
 // comes first, and again when asked to refresh.
+//
+// The folder is read on a thread of its own: a folder on a share that hangs
+// never stops the window. A refresh waits for the names a short while, so a
+// small folder is listed when Refresh returns; a large or slow one fills the
+// list when its names arrive, within kListingBudgetMs of the refresh. A
+// reading that takes longer is abandoned (its thread is left to end when the
+// system answers) and the list stays as it was until the next refresh.
 
 #include <QListView>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
+class QFileSystemWatcher;
 class QStringListModel;
+class QTimer;
 
 namespace platform {
 
@@ -21,6 +31,17 @@ bool MatchesMask(const QString& name, const QString& masks);
 // the masks. Folders, fifos, sockets, devices and dangling links are left out.
 // Names are decoded with DecodeFileName, so each gives back its file's bytes.
 QStringList ListFolder(const QString& folder, const QString& masks);
+
+// How a list reads its folder: ListFolder, unless a test stands in for it.
+using FolderListing = QStringList (*)(const QString& folder, const QString& masks);
+// Sets how every list reads its folder from now on; gives back the one before.
+FolderListing ReplaceFolderListing(FolderListing listing);
+
+// How long a refresh waits on the spot, and how long the names may take at all.
+constexpr int kListingQuickWaitMs = 200;
+constexpr int kListingBudgetMs = 3000;
+// While following, the folder is read again this often, whatever the watcher says.
+constexpr int kFollowPollMs = 2000;
 
 // The folder and the entry joined by "/", without doubling a trailing one.
 QString JoinFolder(const QString& folder, const QString& entry);
@@ -44,6 +65,11 @@ public:
 
     // Reads the folder again; the selected entry stays selected if still listed.
     void Refresh();
+    // Whether the list follows its folder: a file added, removed or renamed
+    // shows without a refresh. Off until set: by default the list is read
+    // only when created and when asked to refresh.
+    void SetFollowing(bool following);
+    bool Following() const { return following_; }
 
     // The entries' names as DecodeFileName gives them; each is shown as
     // DisplayFileName reads it.
@@ -63,11 +89,24 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct Listing;
+    void StartListing();
+    // Waits for the listing on the spot, at most waitMs; true when it came.
+    bool TakeListingWithin(int waitMs);
+    void TakeListing(const std::shared_ptr<Listing>& listing);
+    void ShowNames(const QStringList& names);
+    // A refresh of its own while following, unless a reading is still out.
+    void FollowFolder();
+
     QString directory_;
     QString mask_ = "*.*";
     int itemHeight_ = 13;
     bool read_ = false;
     QStringListModel* model_;
+    std::shared_ptr<Listing> listing_;  // the reading last started, until taken
+    bool following_ = false;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer* poll_ = nullptr;
 };
 
 }  // namespace platform

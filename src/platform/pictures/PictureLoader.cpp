@@ -1,11 +1,12 @@
 #include "PictureLoader.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/FileNames.h"
 #include "platform/pictures/PictureFormats.h"
+#include "platform/pictures/ReadFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -53,8 +54,9 @@ bool DecodesAhead(const QString& path) {
     return format && format->decodedAhead;
 }
 
-FileStamp StampOf(const QFileInfo& info) {
-    return {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch()};
+// Asked by the name's bytes, so a name that is not valid UTF-8 is found too.
+FileStamp StampOf(const QString& path, const FileFacts& facts) {
+    return {AbsoluteFileName(path), facts.size, facts.modifiedMs};
 }
 
 }  // namespace
@@ -291,7 +293,7 @@ pictures::Decoded DecodeWithinBound(const QString& path, const pictures::DecodeR
     header.sizeOnly = true;
     const QSize size = decode(path, header).size;
     auto self = std::make_shared<Running>();
-    self->path = QFileInfo(path).absoluteFilePath();
+    self->path = AbsoluteFileName(path);
     self->ahead = ahead;
     self->cancel = request.cancel ? request.cancel : std::make_shared<std::atomic<bool>>(false);
     Store& store = TheStore();
@@ -347,9 +349,9 @@ private:
 LoadedPicture LoadNow(const QString& path, const ViewRequest& request, QDeadlineTimer until) {
     DecoderOf(path);
     PassGate(path);
-    const QFileInfo info(path);
-    if (!info.isFile()) throw Error(QString("Cannot open file \"%1\"").arg(path));
-    const FileStamp stamp = StampOf(info);
+    const FileFacts facts = pictures::PictureFileFacts(path);
+    if (!facts.isFile) throw Error(QString("Cannot open file \"%1\"").arg(path));
+    const FileStamp stamp = StampOf(path, facts);
 
     Store& store = TheStore();
     std::optional<BusyFile> busy;
@@ -413,7 +415,7 @@ namespace {
 PictureJobHandle StartLoad(const QString& path, const ViewRequest& request,
                            WaitClock::time_point until) {
     DecoderOf(path);
-    const QString key = QFileInfo(path).absoluteFilePath();
+    const QString key = AbsoluteFileName(path);
     Store& store = TheStore();
     {
         QMutexLocker lock(&store.mutex);
@@ -474,7 +476,7 @@ LoadedPicture LoadPicture(const QString& path, const ViewRequest& request) {
     {
         Store& store = TheStore();
         QMutexLocker lock(&store.mutex);
-        store.CancelGuessesBut(QFileInfo(path).absoluteFilePath());
+        store.CancelGuessesBut(AbsoluteFileName(path));
     }
     return LoadNow(path, request, QDeadlineTimer(request.largest.budgetMs));
 }
@@ -516,7 +518,7 @@ namespace {
 // folder may hang.
 void StartDecodeAhead(const QString& path, const pictures::DecodeRequest& request) {
     if (!DecodesAhead(path)) return;
-    const QString key = QFileInfo(path).absoluteFilePath();
+    const QString key = AbsoluteFileName(path);
     pictures::DecodeRequest guess = request;
     guess.cancel = std::make_shared<std::atomic<bool>>(false);
     Store& store = TheStore();
@@ -532,9 +534,9 @@ void StartDecodeAhead(const QString& path, const pictures::DecodeRequest& reques
         std::optional<Kept> done;
         try {
             PassGate(path);
-            const QFileInfo info(path);
-            const FileStamp stamp = StampOf(info);
-            bool kept = !info.isFile();
+            const FileFacts facts = pictures::PictureFileFacts(path);
+            const FileStamp stamp = StampOf(path, facts);
+            bool kept = !facts.isFile;
             {
                 QMutexLocker lock(&store.mutex);
                 kept = kept || store.Find(stamp, request);

@@ -1,15 +1,18 @@
 #include "ShellExecute.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/core/TextCodec.h"
 #include "platform/desktop/DesktopEntry.h"
 #include "platform/desktop/MimeApps.h"
 
 #include <QDesktopServices>
-#include <QFile>
-#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -27,10 +30,12 @@ bool IsDesktopEntryName(const QString& name) {
 
 // The first bytes by which the desktop recognises a desktop entry, whatever
 // the file is called (shared-mime-info's magic for application/x-desktop).
-bool LooksLikeDesktopEntry(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return true;  // what cannot be checked is not handed over
-    const QByteArray start = file.read(32);
+bool LooksLikeDesktopEntry(const QByteArray& path) {
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.constData(), "rb"),
+                                                     std::fclose);
+    if (!file) return true;  // what cannot be checked is not handed over
+    char bytes[32];
+    const QByteArray start(bytes, qsizetype(std::fread(bytes, 1, sizeof bytes, file.get())));
     for (const char* magic : {"[Desktop Entry]", "[Desktop Action", "[KDE Desktop Entry]",
                               "# Config File", "# KDE Config File"})
         if (start.startsWith(magic)) return true;
@@ -39,10 +44,12 @@ bool LooksLikeDesktopEntry(const QString& path) {
 
 // Only a regular file that is not a desktop entry: the desktop's opener shows
 // a folder, waits on a fifo and starts the program that a desktop entry names.
-bool MayBeOpened(const QFileInfo& target) {
-    if (!target.isFile() || IsDesktopEntryName(target.fileName())) return false;
-    const QString resolved = target.canonicalFilePath();
-    return !IsDesktopEntryName(QFileInfo(resolved).fileName()) && !LooksLikeDesktopEntry(resolved);
+// Asked by the name's bytes, which need not be valid UTF-8.
+bool MayBeOpened(const QString& target) {
+    if (!FactsOf(target).isFile || IsDesktopEntryName(target)) return false;
+    char resolved[PATH_MAX];
+    if (!::realpath(EncodeFileName(target).constData(), resolved)) return false;
+    return !IsDesktopEntryName(DecodeFileName(resolved)) && !LooksLikeDesktopEntry(resolved);
 }
 
 // This program's own desktop entry, which opens pictures.
@@ -67,11 +74,11 @@ HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* pa
                         const char*, int) {
     if (!IsOpen(verb) || !IsEmpty(parameters)) return SE_ERR_NOASSOC;
     if (IsEmpty(file)) return ERROR_FILE_NOT_FOUND;
-    const QFileInfo target(DecodeSystemText(QByteArray(file)));
+    const QString target = DecodeFileName(QByteArray(file));
     if (!MayBeOpened(target)) return ERROR_FILE_NOT_FOUND;
-    if (const std::optional<HINSTANCE> past = OpenPastThisProgram(target.absoluteFilePath()))
+    if (const std::optional<HINSTANCE> past = OpenPastThisProgram(AbsoluteFileName(target)))
         return *past;
-    const QUrl url = QUrl::fromLocalFile(target.absoluteFilePath());
+    const QUrl url = FileUrlOf(target);
     return QDesktopServices::openUrl(url) ? kStarted : SE_ERR_NOASSOC;
 }
 

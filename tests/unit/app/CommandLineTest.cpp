@@ -2,14 +2,18 @@
 // given on it starts the program.
 
 #include "platform/app/CommandLine.h"
+#include "platform/core/TextCodec.h"
 
 #include "ChildProcess.h"
+#include "FileFixtures.h"
 #include "WithoutReadOverride.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::CommandLine;
 using Action = CommandLine::Action;
@@ -163,3 +167,55 @@ TEST(CommandLineTexts, HelpAndUsageNameTheProgramAndTheArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name made on another system: a lone 0xE8 is not valid UTF-8.
+const QByteArray kForeign = "lag\xE8";
+
+// A folder named by bytes, which Qt's temporary folder could not remove.
+class RawNamedFolder {
+public:
+    explicit RawNamedFolder(const QByteArray& path) : path_(path) {
+        if (::mkdir(path.constData(), 0700) != 0) qFatal("cannot make a fixture folder");
+    }
+    ~RawNamedFolder() { ::rmdir(path_.constData()); }
+    RawNamedFolder(const RawNamedFolder&) = delete;
+    RawNamedFolder& operator=(const RawNamedFolder&) = delete;
+
+private:
+    QByteArray path_;
+};
+
+}  // namespace
+
+TEST(StartPlace, ANameThatIsNotUtf8StartsByItsOwnBytes) {
+    QTemporaryDir dir;
+    const QByteArray folderBytes = QFile::encodeName(dir.path()) + "/foto " + kForeign;
+    const QByteArray pictureBytes = folderBytes + "/" + kForeign + ".png";
+    const RawNamedFolder folder(folderBytes);
+    const RawNamedFile picture(pictureBytes, "x");
+
+    // As the entry gives them: argv's bytes, decoded so that they come back.
+    const char* argv[] = {"vellamora", folderBytes.constData(), pictureBytes.constData()};
+    const QStringList arguments = platform::CommandLineArguments(3, argv);
+    ASSERT_EQ(arguments.size(), 2);
+    EXPECT_EQ(platform::EncodeFileName(arguments[0]), folderBytes);
+    EXPECT_EQ(platform::EncodeFileName(arguments[1]), pictureBytes);
+
+    const platform::StartPlace inFolder = platform::StartPlaceFor(arguments[0]);
+    EXPECT_FALSE(inFolder.refused);
+    EXPECT_EQ(platform::EncodeFileName(inFolder.folder), folderBytes);
+
+    const platform::StartPlace withPicture = platform::StartPlaceFor(arguments[1]);
+    EXPECT_FALSE(withPicture.refused);
+    EXPECT_EQ(platform::EncodeFileName(withPicture.folder), folderBytes);
+    EXPECT_EQ(platform::EncodeFileName(withPicture.picture), pictureBytes);
+
+    // The line that refuses a missing one shows the name as best it reads.
+    const QString missing = platform::DecodeFileName(folderBytes + "/manca.jpg");
+    const platform::StartPlace refused = platform::StartPlaceFor(missing);
+    EXPECT_TRUE(refused.refused);
+    EXPECT_TRUE(refused.refusal.contains(QString::fromUtf8("foto lag\u00E8/manca.jpg")))
+        << refused.refusal.toStdString();
+}

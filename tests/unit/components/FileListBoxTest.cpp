@@ -73,6 +73,7 @@ TEST_F(FolderTest, ListsTheMatchingRegularFilesInCaseInsensitiveOrder) {
     MakeSocket(Path("presa.txt"));
     MakeLink(Path("sparito"), Path("rotto.txt"));
     MakeLink(Path("b.txt"), Path("link.eti"));
+    MakeLink(Path("cartella.txt"), Path("link-cartella.txt"));  // a link to a folder
 
     EXPECT_EQ(ListFolder(folder_.path(), "*.txt;*.eti"),
               QStringList({"A.eti", "b.txt", "c.TXT", "link.eti", "z.eti"}));
