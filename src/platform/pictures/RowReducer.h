@@ -69,7 +69,11 @@ private:
     void keepPart(int y, const std::vector<quint32>& sums);
 
     QSize from_, to_;
-    std::vector<Span> columns_, rows_;
+    std::vector<Span> rows_;
+    // The columns' spans, each padded to `taps` weights (zeros past its own).
+    int taps_ = 1;
+    std::vector<int> firstColumn_;
+    std::vector<quint32> columnWeights_;
     // For each source row: the first row of the result it falls in.
     std::vector<int> firstOut_;
     QImage out_;
