@@ -44,33 +44,17 @@ void BoxReducer::rowAdded() {
     if (++rowsInBlock_ == k_ || rowsIn_ == height_) flush();
 }
 
-namespace {
-
-// (sum + n / 2) / n, rounded as that integer division rounds, by a
-// multiplication: the quotient's fraction is 0 or at least 1 / n, and
-// adding 1 / (2n) before the floor keeps both apart from the double's
-// rounding (far below 1 / n for sums below 2^32).
-struct Divider {
-    explicit Divider(quint32 n) : half(n / 2), inverse(1.0 / n), nudge(0.5 / n) {}
-    quint32 operator()(quint32 sum) const { return quint32(double(sum + half) * inverse + nudge); }
-    quint32 half;
-    double inverse, nudge;
-};
-
-}  // namespace
-
 void BoxReducer::flush() {
     if (rowsInBlock_ == 0) return;
     const int y = (rowsIn_ - 1) / k_;
     auto* line = reinterpret_cast<quint32*>(out_.scanLine(y));
     const int outW = out_.width();
-    const Divider whole(quint32(k_ * rowsInBlock_));
-    const Divider partial(quint32((width_ - (outW - 1) * k_) * rowsInBlock_));
     for (int x = 0; x < outW; ++x) {
-        const Divider& d = x == outW - 1 ? partial : whole;
+        const int cols = std::min(k_, width_ - x * k_);
+        const quint32 n = quint32(cols * rowsInBlock_);
         const quint32* s = &sums_[size_t(x) * 4];
-        const quint32 r = d(s[0]), g = d(s[1]), b = d(s[2]);
-        const quint32 a = alpha_ ? d(s[3]) : 255;
+        const quint32 r = (s[0] + n / 2) / n, g = (s[1] + n / 2) / n, b = (s[2] + n / 2) / n;
+        const quint32 a = alpha_ ? (s[3] + n / 2) / n : 255;
         line[x] = (a << 24) | (r << 16) | (g << 8) | b;
     }
     std::fill(sums_.begin(), sums_.end(), 0);
