@@ -302,7 +302,8 @@ void BM_QtScaled(benchmark::State& state, const QString* path) {
         reader.setAllocationLimit(1024);
         reader.setScaledSize(Fitted(reader.size()));
         const QImage fitted = reader.read();
-        if (fitted.isNull()) qFatal("Qt's scaled read failed: %s", qPrintable(reader.errorString()));
+        if (fitted.isNull())
+            qFatal("Qt's scaled read failed: %s", qPrintable(reader.errorString()));
         benchmark::DoNotOptimize(fitted.constBits());
     }
 }
@@ -657,8 +658,7 @@ void PrintCoresRatio(const QString& pictures, const std::vector<int>& cpus) {
 void PrintPngCoresRatio(const QString& pictures, const std::vector<int>& cpus,
                         const std::map<std::string, double>& medians) {
     if (cpus.size() < 2) {
-        std::printf("png24-2cores-vs-inflate skipped: %zu core available, 2 needed\n",
-                    cpus.size());
+        std::printf("png24-2cores-vs-inflate skipped: %zu core available, 2 needed\n", cpus.size());
         return;
     }
     const auto inflate = medians.find("png24_inflate");

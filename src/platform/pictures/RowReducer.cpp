@@ -46,8 +46,8 @@ void AddWeighted(quint32* __restrict sums, const uchar* __restrict row, size_t n
 
 // One row of the result from its sums: `Taps` weights a column.
 template <int Taps>
-void MakePixels(const quint32* sums, const int* first, const quint32* weights, int width,
-                int taps, quint32* line) {
+void MakePixels(const quint32* sums, const int* first, const quint32* weights, int width, int taps,
+                quint32* line) {
     const int n = Taps > 0 ? Taps : taps;
     for (int x = 0; x < width; ++x, weights += n) {
         const quint32* p = sums + size_t(first[x]) * 4;
@@ -88,8 +88,9 @@ std::vector<RowReducer::Span> RowReducer::Spans(int from, int to) {
 qint64 RowReducer::BandBytes(int fromWidth) { return qint64(fromWidth) * 4 * (2 * 4 + 1); }
 
 RowReducer::RowReducer(QSize from, QSize to)
-    : from_(from), to_(to), rows_(Spans(from.height(), to.height())), firstOut_(size_t(from.height()), 0),
-      out_(to, QImage::Format_RGB32), made_(size_t(to.height()), 0) {
+    : from_(from), to_(to), rows_(Spans(from.height(), to.height())),
+      firstOut_(size_t(from.height()), 0), out_(to, QImage::Format_RGB32),
+      made_(size_t(to.height()), 0) {
     const std::vector<Span> columns = Spans(from.width(), to.width());
     for (const Span& c : columns) taps_ = std::max(taps_, int(c.weights.size()));
     // A padded span does not reach past the row: it starts earlier instead,

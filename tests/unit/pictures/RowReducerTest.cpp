@@ -1,8 +1,8 @@
 #include "platform/pictures/RowReducer.h"
 #include "PictureMaker.h"
+#include "TestFiles.h"
 #include "platform/pictures/Scale.h"
 #include "platform/pictures/decoders/JpegDecoder.h"
-#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 

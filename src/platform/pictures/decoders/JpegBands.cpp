@@ -251,9 +251,9 @@ bool DecodeBand(Band* b) {
         jpeg_skip_scanlines(cinfo, b->skipRows) != b->skipRows)
         std::longjmp(b->err.jump, 1);
     while (cinfo->output_scanline < end) {
-        JSAMPROW row = b->reduced ? b->row.data()
-                                  : b->firstRow +
-                                        b->bytesPerLine * (cinfo->output_scanline - b->skipRows);
+        JSAMPROW row = b->reduced
+                           ? b->row.data()
+                           : b->firstRow + b->bytesPerLine * (cinfo->output_scanline - b->skipRows);
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) std::longjmp(b->err.jump, 1);
         if (b->reduced) b->reduced->addRow(row);
     }

@@ -2,10 +2,11 @@
 // smallest DCT scale with a vectorised inverse DCT that still covers the
 // largest size at which it can be shown, straight into Qt's RGB32 byte
 // order; its rows are reduced to that size as they come (RowReducer) where
-// it is smaller, and the result turned upright by its EXIF orientation. Shown at its own size, only the part that shows is
-// decoded, at full resolution: the stored rows and columns under it, then
-// turned upright. A large baseline picture with restart markers at the
-// starts of its MCU rows is decoded in bands on several threads.
+// it is smaller, and the result turned upright by its EXIF orientation.
+// Shown at its own size, only the part that shows is decoded, at full
+// resolution: the stored rows and columns under it, then turned upright. A
+// large baseline picture with restart markers at the starts of its MCU rows
+// is decoded in bands on several threads.
 
 #include "JpegDecoder.h"
 #include "JpegBands.h"
@@ -225,8 +226,8 @@ bool ReadPixels(Job* job) {
     const uchar* kept = job->scratch + 4 * size_t(job->regionX - job->cropX);
     while (cinfo.output_scanline < job->endRow) {
         uchar* row = job->reducer ? job->reducedRow
-                                  : job->pixels + job->bytesPerLine *
-                                                      (cinfo.output_scanline - job->firstRow);
+                                  : job->pixels +
+                                        job->bytesPerLine * (cinfo.output_scanline - job->firstRow);
         JSAMPROW target = job->scratch ? job->scratch : row;
         if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) break;
         if (job->scratch) KeepRow(*job, kept, row);
@@ -349,8 +350,12 @@ int DecodeInBands(Job* job, QImage& image, RowReducer* reducer, int scale, qint6
     if (maxBands < 2 || cinfo.restart_interval == 0 || cinfo.progressive_mode || cinfo.arith_code ||
         job->cmyk || qint64(cinfo.image_width) * cinfo.image_height < kMinBandedPixels)
         return 0;
-    const BandTarget target{image.bits(), image.bytesPerLine(), int(cinfo.output_width),
-                            int(cinfo.output_height), scale, reducer};
+    const BandTarget target{image.bits(),
+                            image.bytesPerLine(),
+                            int(cinfo.output_width),
+                            int(cinfo.output_height),
+                            scale,
+                            reducer};
     if (job->data) return DecodeJpegInBands(job->data, job->size, target, job->deadline, maxBands);
     // Bands need the file at hand; read whole, it counts in the bound.
     const std::vector<uchar> file = ReadWholeFile(job->fileSource.file, budget);
