@@ -31,7 +31,7 @@ void AddWeighted(quint32* __restrict sums, const uchar* __restrict row, size_t n
             const __m128i products[2] = {_mm_unpacklo_epi16(low, high),
                                          _mm_unpackhi_epi16(low, high)};
             for (int q = 0; q < 2; ++q) {
-                auto* at = reinterpret_cast<__m128i*>(sums + k + 8 * h + 4 * q);
+                auto* at = reinterpret_cast<__m128i*>(sums + k + size_t(8 * h + 4 * q));
                 _mm_storeu_si128(at, start ? products[q]
                                            : _mm_add_epi32(_mm_loadu_si128(at), products[q]));
             }

@@ -223,15 +223,17 @@ bool ReadPixels(Job* job) {
         jpeg_crop_scanline(&cinfo, &job->cropX, &job->cropWidth);
         if (jpeg_skip_scanlines(&cinfo, job->firstRow) != job->firstRow) return true;
     }
-    const uchar* kept = job->scratch + 4 * size_t(job->regionX - job->cropX);
+    uchar* const scratch = job->scratch;
+    RowReducer::Band* const reducer = job->reducer;
+    const uchar* kept = scratch + 4 * size_t(job->regionX - job->cropX);
     while (cinfo.output_scanline < job->endRow) {
-        uchar* row = job->reducer ? job->reducedRow
-                                  : job->pixels +
-                                        job->bytesPerLine * (cinfo.output_scanline - job->firstRow);
-        JSAMPROW target = job->scratch ? job->scratch : row;
+        uchar* row =
+            reducer ? job->reducedRow
+                    : job->pixels + job->bytesPerLine * (cinfo.output_scanline - job->firstRow);
+        JSAMPROW target = scratch ? scratch : row;
         if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) break;
-        if (job->scratch) KeepRow(*job, kept, row);
-        if (job->reducer) job->reducer->addRow(row);
+        if (scratch) KeepRow(*job, kept, row);
+        if (reducer) reducer->addRow(row);
         job->rowsDone = cinfo.output_scanline - job->firstRow;
     }
     if (job->crop)
@@ -300,13 +302,14 @@ void ReadInto(Job* job, QImage& image) {
 // are mid grey, as above.
 QImage ReadReduced(Job* job, RowReducer& reducer, int width, int height) {
     std::vector<uchar> row(size_t(width) * 4);
-    RowReducer::Band band(reducer, 0, height);
-    job->reducer = &band;
+    const auto band = std::make_unique<RowReducer::Band>(reducer, 0, height);
+    job->reducer = band.get();
     job->reducedRow = row.data();
     const bool ok = ReadPixels(job);
+    job->reducer = nullptr;
     if (!ok && (job->rowsDone == 0 || job->timedOut)) throw Error(Message(*job));
     std::fill(row.begin(), row.end(), uchar(0x80));
-    for (int y = int(job->rowsDone); y < height; ++y) band.addRow(row.data());
+    for (int y = int(job->rowsDone); y < height; ++y) band->addRow(row.data());
     return reducer.take();
 }
 
@@ -381,7 +384,9 @@ QImage DecodeReduced(Job* job, QSize reduced, int n, qint64 left, const JpegThre
     const int bands = DecodeInBands(job, none, reducer.get(), n, left, threads);
     if (threads.bands) *threads.bands = std::max(bands, 1);
     if (bands) return reducer->take();
-    // Bands that failed may have left sums behind: one pass starts afresh.
+    // Bands that failed may have left sums behind: one pass starts afresh
+    // (the first result let go before the second is made, within the bound).
+    reducer.reset();
     reducer = std::make_unique<RowReducer>(decoded, reduced);
     std::vector<uchar> cmykRow(job->cmyk ? size_t(decoded.width()) * 4 : 0);
     job->scratch = job->cmyk ? cmykRow.data() : nullptr;
