@@ -225,7 +225,7 @@ bool ReadPixels(Job* job) {
     }
     uchar* const scratch = job->scratch;
     RowReducer::Band* const reducer = job->reducer;
-    const uchar* kept = scratch + 4 * size_t(job->regionX - job->cropX);
+    const uchar* kept = scratch ? scratch + 4 * size_t(job->regionX - job->cropX) : nullptr;
     while (cinfo.output_scanline < job->endRow) {
         uchar* row =
             reducer ? job->reducedRow
