@@ -5,13 +5,14 @@
 // and "Proporzionale" on (fitted) or both off (at its own size). Each cold
 // composition through the program's own path (loader, decoder, picture view,
 // first paint into an offscreen surface) is measured beside the naive path
-// (Qt's full load, then one smooth scale) and the floor (a bare decode by the
-// same library at the scale the fitted rectangle needs, plus one smooth
-// scale); a warm repaint against a plain blit; a gallery click after its
-// neighbour was composed and decoded ahead; and, in child processes, the
-// peak memory of one composition each way and the restart-marker JPEG on one
-// core and on four. The run ends with one "ratio NAME VALUE" line per
-// comparison.
+// (Qt's full load, then one smooth scale), the alternative a Qt programmer
+// would write (QImageReader::setScaledSize, then nothing) and the machine's
+// floor (for JPEG, Huffman decoding alone: a bare decode at 1/8 into one
+// reused row; for PNG, inflating the image data alone); a warm repaint
+// against a plain blit; a gallery click after its neighbour was composed and
+// decoded ahead; and, in child processes, the peak memory of one composition
+// each way, the restart-marker JPEG on one core and on four, and the PNG on
+// two. The run ends with one "ratio NAME VALUE" line per comparison.
 //
 // Usage: vellamora_bench --pictures=DIR [--cpus=LIST] [Google Benchmark options]
 //            (LIST: the cores the four-core comparison may use, as taskset
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <isa-l/igzip_lib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -311,11 +313,27 @@ void BM_QtReaderScaled(benchmark::State& state, const QString* path) {
     }
 }
 
-// --- the floors: bare decodes by the same libraries --------------------------
+// --- the alternative: Qt's reader asked for the fitted size -------------------
+// QImageReader::setScaledSize decodes a JPEG at the covering N/8 and scales
+// the rest smoothly: the one line a Qt programmer would write.
 
-// The whole JPEG at the smallest N/8 that covers the fitted rectangle, then
-// one smooth scale to it.
-QImage BareJpegFitted(const QByteArray& data) {
+void BM_QtScaled(benchmark::State& state, const QString* path) {
+    for (auto _ : state) {
+        QImageReader reader(*path);
+        reader.setAllocationLimit(1024);
+        reader.setScaledSize(Fitted(reader.size()));
+        const QImage fitted = reader.read();
+        if (fitted.isNull())
+            qFatal("Qt's scaled read failed: %s", qPrintable(reader.errorString()));
+        benchmark::DoNotOptimize(fitted.constBits());
+    }
+}
+
+// --- the floors: what the machine cannot do without -------------------------
+
+// Huffman decoding and next to nothing else: the JPEG at 1/8 (each block's
+// DC coefficient only), every row into the same buffer.
+void EntropyDecode(const QByteArray& data) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -323,24 +341,51 @@ QImage BareJpegFitted(const QByteArray& data) {
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
-    const QSize fitted = Fitted(QSize(int(cinfo.image_width), int(cinfo.image_height)));
-    cinfo.scale_num = unsigned(platform::pictures::ChooseDctScale(
-        QSize(int(cinfo.image_width), int(cinfo.image_height)), fitted));
+    cinfo.scale_num = 1;
     cinfo.scale_denom = 8;
     cinfo.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&cinfo);
-    QImage out(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
+    std::vector<unsigned char> row(size_t(cinfo.output_width) * 4);
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, rows, 1);
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return out.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    benchmark::DoNotOptimize(row.data());
 }
 
-void BM_FloorJpeg(benchmark::State& state, const QString* path) {
-    for (auto _ : state) benchmark::DoNotOptimize(BareJpegFitted(ReadAll(*path)).constBits());
+void BM_EntropyFloor(benchmark::State& state, const QString* path) {
+    for (auto _ : state) EntropyDecode(ReadAll(*path));
+}
+
+// A PNG's image data: its IDAT chunks joined, without the zlib header.
+QByteArray ImageData(const QByteArray& png) {
+    QByteArray joined;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const auto* p = reinterpret_cast<const uchar*>(png.constData() + at);
+        const qsizetype length = qsizetype(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+        if (png.mid(at + 4, 4) == "IDAT") joined += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    return joined.mid(2);
+}
+
+// Inflating the PNG's image data with ISA-L, as the reader does, into one
+// reused block: the one step of a PNG decode that no core can share.
+void BM_InflateFloor(benchmark::State& state, const QString* path) {
+    std::vector<uchar> out(size_t(512) * 1024);
+    for (auto _ : state) {
+        const QByteArray data = ImageData(ReadAll(*path));
+        inflate_state st;
+        isal_inflate_init(&st);
+        st.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(data.constData()));
+        st.avail_in = uint32_t(data.size());
+        while (st.block_state != ISAL_BLOCK_FINISH) {
+            st.next_out = out.data();
+            st.avail_out = uint32_t(out.size());
+            if (isal_inflate(&st) < 0) qFatal("inflate failed");
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
 }
 
 void BM_BareSpng(benchmark::State& state, const QString* path) {
@@ -401,20 +446,23 @@ void RegisterBenchmarks(bool extras) {
     const auto ms = benchmark::kMillisecond;
     RegisterBenchmark("jpeg24_cold", BM_Cold, &g.jpeg24)->Unit(ms);
     RegisterBenchmark("jpeg24_naive", BM_Naive, &g.jpeg24)->Unit(ms);
-    RegisterBenchmark("jpeg24_floor", BM_FloorJpeg, &g.jpeg24)->Unit(ms);
+    RegisterBenchmark("jpeg24_qtscaled", BM_QtScaled, &g.jpeg24)->Unit(ms);
+    RegisterBenchmark("jpeg24_entropy", BM_EntropyFloor, &g.jpeg24)->Unit(ms);
     RegisterBenchmark("jpeg24_ownsize", BM_OwnSize, &g.jpeg24)->Unit(ms);
     RegisterBenchmark("png24_cold", BM_Cold, &g.png24)->Unit(ms);
     RegisterBenchmark("png24_naive", BM_Naive, &g.png24)->Unit(ms);
     RegisterBenchmark("png24_bare_spng", BM_BareSpng, &g.png24)->Unit(ms);
     RegisterBenchmark("png24_bare_libpng", BM_BareLibpng, &g.png24)->Unit(ms);
     RegisterBenchmark("png24_ownsize", BM_OwnSize, &g.png24)->Unit(ms);
+    RegisterBenchmark("png24_qtscaled", BM_QtScaled, &g.png24)->Unit(ms);
+    RegisterBenchmark("png24_inflate", BM_InflateFloor, &g.png24)->Unit(ms);
     RegisterBenchmark("bmp24_cold", BM_Cold, &g.bmp24)->Unit(ms);
     RegisterBenchmark("bmp24_qt", BM_QtReaderScaled, &g.bmp24)->Unit(ms);
     RegisterBenchmark("jpeg6_cold", BM_Cold, &g.jpeg6)->Unit(ms);
-    RegisterBenchmark("jpeg6_floor", BM_FloorJpeg, &g.jpeg6)->Unit(ms);
+    RegisterBenchmark("jpeg6_qtscaled", BM_QtScaled, &g.jpeg6)->Unit(ms);
     RegisterBenchmark("jpeg2_cold", BM_Cold, &g.jpeg2)->Unit(ms);
     RegisterBenchmark("jpeg2_naive", BM_Naive, &g.jpeg2)->Unit(ms);
-    RegisterBenchmark("jpeg2_floor", BM_FloorJpeg, &g.jpeg2)->Unit(ms);
+    RegisterBenchmark("jpeg2_qtscaled", BM_QtScaled, &g.jpeg2)->Unit(ms);
     // Each iteration also composes and decodes ahead, untimed: a few do.
     RegisterBenchmark("gallery_neighbour", BM_NeighbourClick)
         ->UseManualTime()
@@ -531,7 +579,9 @@ public:
     std::map<std::string, double> medians;  // milliseconds
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            // One repetition alone has no aggregate: its own time is the median.
+            if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") ||
+                (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
                 medians[run.run_name.function_name] =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) *
                     1e3;
@@ -628,6 +678,23 @@ void PrintCoresRatio(const QString& pictures, const std::vector<int>& cpus) {
     PrintRatio("jpeg24rst-4cores-vs-1core", four, one);
 }
 
+// The fitted PNG on two cores, in a child process of its own on them, /
+// inflating its image data alone on one (in this run).
+void PrintPngCoresRatio(const QString& pictures, const std::vector<int>& cpus,
+                        const std::map<std::string, double>& medians) {
+    if (cpus.size() < 2) {
+        std::printf("png24-2cores-vs-inflate skipped: %zu core available, 2 needed\n", cpus.size());
+        return;
+    }
+    const auto inflate = medians.find("png24_inflate");
+    const double two = MedianInChild(pictures, CpuList(cpus, 2), "png24_cold");
+    if (inflate == medians.end()) return;
+    std::printf("PNG, cold fitted composition on two cores (%s): %.1f ms; inflating its image data"
+                " on one: %.1f ms\n",
+                qPrintable(CpuList(cpus, 2)), two, inflate->second);
+    PrintRatio("png24-2cores-vs-inflate", two, inflate->second);
+}
+
 void PrintRatios(const std::map<std::string, double>& medians, const Peaks& p) {
     auto m = [&](const char* name) {
         const auto it = medians.find(name);
@@ -635,11 +702,13 @@ void PrintRatios(const std::map<std::string, double>& medians, const Peaks& p) {
     };
     // Speed-ups are naive / ours (more is better); costs are ours / reference.
     PrintRatio("jpeg24-cold-vs-naive", m("jpeg24_naive"), m("jpeg24_cold"));
-    PrintRatio("jpeg24-cold-vs-floor", m("jpeg24_cold"), m("jpeg24_floor"));
+    PrintRatio("jpeg24-cold-vs-entropy", m("jpeg24_cold"), m("jpeg24_entropy"));
+    PrintRatio("jpeg24-cold-vs-qtscaled", m("jpeg24_cold"), m("jpeg24_qtscaled"));
+    PrintRatio("jpeg6-cold-vs-qtscaled", m("jpeg6_cold"), m("jpeg6_qtscaled"));
+    PrintRatio("jpeg2-cold-vs-qtscaled", m("jpeg2_cold"), m("jpeg2_qtscaled"));
+    PrintRatio("png24-cold-vs-qtscaled", m("png24_cold"), m("png24_qtscaled"));
     PrintRatio("jpeg24-ownsize-vs-fitted", m("jpeg24_ownsize"), m("jpeg24_cold"));
     PrintRatio("jpeg2-cold-vs-naive", m("jpeg2_naive"), m("jpeg2_cold"));
-    PrintRatio("jpeg2-cold-vs-floor", m("jpeg2_cold"), m("jpeg2_floor"));
-    PrintRatio("jpeg6-cold-vs-floor", m("jpeg6_cold"), m("jpeg6_floor"));
     PrintRatio("png24-cold-vs-naive", m("png24_naive"), m("png24_cold"));
     PrintRatio("png24-cold-vs-bare", m("png24_cold"), m("png24_bare_libpng"));
     PrintRatio("png24-ownsize-vs-fitted", m("png24_ownsize"), m("png24_cold"));
@@ -683,7 +752,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     const Peaks peaks = MeasurePeaks(o.pictures);
-    PrintCoresRatio(o.pictures, o.cpus.isEmpty() ? OwnCpus() : ParseCpuList(o.cpus));
+    const std::vector<int> cpus = o.cpus.isEmpty() ? OwnCpus() : ParseCpuList(o.cpus);
+    PrintCoresRatio(o.pictures, cpus);
+    PrintPngCoresRatio(o.pictures, cpus, medians);
     PrintRatios(medians, peaks);
     return 0;
 }

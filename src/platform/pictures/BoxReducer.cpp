@@ -36,6 +36,10 @@ void BoxReducer::addRow(const uchar* rgba) {
     for (int b = 0; b < fullBlocks; ++b, s += 4)
         for (int i = 0; i < k_; ++i, p += 4) addPixel(s, p);
     for (int x = fullBlocks * k_; x < width_; ++x, p += 4) addPixel(s, p);
+    rowAdded();
+}
+
+void BoxReducer::rowAdded() {
     ++rowsIn_;
     if (++rowsInBlock_ == k_ || rowsIn_ == height_) flush();
 }

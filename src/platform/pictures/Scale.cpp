@@ -22,7 +22,11 @@ QSize DctScaledSize(QSize stored, int n) {
                  int(CeilDiv(qint64(stored.height()) * n, 8)));
 }
 
-int FastDctScale(int n) { return n > 4 ? 8 : n; }
+int FastDctScale(int n) { return n > 4 ? 8 : n == 3 ? 4 : n; }
+
+QSize ReducedSize(QSize decoded, QSize target) {
+    return HasTarget(target) ? decoded.boundedTo(target) : decoded;
+}
 
 int ChooseDctScale(QSize stored, QSize target) {
     if (!HasTarget(target) || stored.isEmpty()) return 8;

@@ -16,14 +16,18 @@ namespace platform::pictures {
 int ChooseDctScale(QSize stored, QSize target);
 
 // The scale to decode at when n/8 covers the target: libjpeg-turbo's inverse
-// DCTs for 5/8, 6/8 and 7/8 are plain C, slower than its vectorised full
-// scale, so those decode at 8/8 and the one smooth scale that follows
-// reduces further (and from more detail). Measured on one core, decode plus
-// the smooth scale to the fitted rectangle: 3000 x 2000 at 5/8 29 ms, at 8/8
-// 27 ms; 1920 x 1080 at 6/8 10.6 ms, at 8/8 8.2 ms; 6000 x 4000 at 7/8
-// 187 ms, at 8/8 136 ms. At 3/8 the gain over 4/8 is small beside the
-// memory it would cost, so 1/8 to 4/8 stay as they are.
+// DCT is vectorised at 1/8, 2/8, 4/8 and 8/8 only, its 3/8 and 5/8 to 7/8
+// plain C and slower than the next vectorised scale up, so those decode at
+// 4/8 and 8/8 and the decoded rows are reduced to the target as they come
+// (RowReducer). Measured on one core, 6000 x 4000: decode at 4/8 77-80 ms,
+// at 3/8 89 ms; at 7/8 187 ms with the smooth scale that followed, at 8/8
+// 136 ms.
 int FastDctScale(int n);
+
+// The size a picture decoded at `decoded` is reduced to for the target: no
+// larger than the target on either side (an empty target asks for no
+// reduction).
+QSize ReducedSize(QSize decoded, QSize target);
 
 // The size libjpeg gives for `stored` at scale n/8 (rounded up).
 QSize DctScaledSize(QSize stored, int n);

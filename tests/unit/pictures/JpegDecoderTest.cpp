@@ -39,10 +39,11 @@ INSTANTIATE_TEST_SUITE_P(Table, JpegScale,
                          testing::Values(ScaleCase{QSize(), {640, 480}},
                                          ScaleCase{{1920, 1080}, {640, 480}},
                                          ScaleCase{{80, 60}, {80, 60}},
-                                         ScaleCase{{240, 100}, {240, 180}},
+                                         // 3/8 would cover it: 4/8, reduced to the target.
+                                         ScaleCase{{240, 100}, {240, 100}},
                                          ScaleCase{{320, 240}, {320, 240}},
-                                         // 5/8 would cover it; the full scale decodes faster.
-                                         ScaleCase{{321, 240}, {640, 480}}));
+                                         // 5/8 would: the full scale, reduced.
+                                         ScaleCase{{321, 240}, {321, 240}}));
 
 struct OrientationCase {
     int orientation;
@@ -150,7 +151,7 @@ TEST(Jpeg, AFileReadInChunksDecodesAsTheSameBytesInMemory) {
         const pp::Decoded fromFile = pp::DecodeJpeg(path, {QSize(300, 400)});
         const pp::Decoded fromMemory = pp::DecodeJpegData(bytes, {QSize(300, 400)});
         EXPECT_EQ(fromFile.size, QSize(900, 1200));
-        EXPECT_EQ(fromFile.image.size(), QSize(338, 450));
+        EXPECT_EQ(fromFile.image.size(), QSize(300, 400));  // 4/8, reduced
         EXPECT_TRUE(fromFile.image == fromMemory.image) << "fraction " << fraction;
     }
 }
@@ -298,7 +299,7 @@ void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 class JpegPlacement : public testing::TestWithParam<PlacementCase> {};
 
-TEST_P(JpegPlacement, ScaleCoversTheRectangleThePictureIsDrawnIn) {
+TEST_P(JpegPlacement, IsDecodedForTheRectangleThePictureIsDrawnIn) {
     static const QByteArray jpeg = [] {
         pm::JpegOptions o;
         o.quality = 50;
@@ -315,12 +316,14 @@ TEST_P(JpegPlacement, ScaleCoversTheRectangleThePictureIsDrawnIn) {
 INSTANTIATE_TEST_SUITE_P(
     Table, JpegPlacement,
     testing::Values(
-        // Fitted into 1000 x 666: 3/8, where the client's height would need 4/8.
-        PlacementCase{"proportional", {{1000, 1000}, pp::Fit::ShrinkProportionally}, {1125, 750}},
-        PlacementCase{"stretched", {{1000, 1000}, pp::Fit::Stretch}, {1500, 1000}},
+        // Fitted into 1000 x 666 (covered at 3/8): decoded at 4/8 and reduced to
+        // it, as the stretched one; larger than its own size on a screen of
+        // twice the density: as it is.
+        PlacementCase{"proportional", {{1000, 1000}, pp::Fit::ShrinkProportionally}, {1000, 666}},
+        PlacementCase{"stretched", {{1000, 1000}, pp::Fit::Stretch}, {1000, 1000}},
         PlacementCase{
             "proportionalHiDpi", {{1920, 1080}, pp::Fit::ShrinkProportionally, 2}, {3000, 2000}},
-        PlacementCase{"smallClient", {{300, 300}, pp::Fit::StretchProportionally}, {375, 250}}),
+        PlacementCase{"smallClient", {{300, 300}, pp::Fit::StretchProportionally}, {300, 200}}),
     [](const testing::TestParamInfo<PlacementCase>& i) { return i.param.name; });
 
 // Pictures large enough to be decoded in bands (a megapixel and more),
@@ -360,7 +363,8 @@ TEST_P(JpegBands, GiveThePixelsOfOnePassAtEveryScale) {
         const pp::Decoded single = pp::DecodeJpegDataOnThreads(jpeg, request, {1, &onePass});
         EXPECT_EQ(onePass, 1);
         EXPECT_EQ(bands, GetParam().banded ? 4 : 1);
-        ASSERT_EQ(parallel.image.size(), pp::DctScaledSize(stored, pp::FastDctScale(n)));
+        // Decoded at the vectorised scale, reduced to the target where that is larger.
+        ASSERT_EQ(parallel.image.size(), pp::DctScaledSize(stored, n));
         EXPECT_TRUE(parallel.image == single.image);
     }
 }

@@ -265,8 +265,8 @@ TEST(PictureView, APictureLoadedFromAFileIsDecodedOnceItsPlacementIsKnown) {
     EXPECT_EQ(view.TargetRect(), QRect(0, 0, 400, 300));
     QCoreApplication::processEvents();  // the decode queued by the load
     // Stretched over the screen (800 x 800) at most: 6/8 would cover it, the
-    // full scale is faster.
-    EXPECT_EQ(view.GetPicture().image.size(), QSize(1600, 1200));
+    // full scale is faster, and its rows are reduced to the screen's size.
+    EXPECT_EQ(view.GetPicture().image.size(), QSize(800, 800));
 }
 
 TEST(LogoView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty) {

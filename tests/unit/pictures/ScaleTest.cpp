@@ -17,9 +17,9 @@ void PrintTo(const DctCase& c, std::ostream* os) { *os << c.stored << " to " << 
 
 class DctScale : public testing::TestWithParam<DctCase> {};
 
-TEST(DctScale, TheScalesWithoutAFastInverseDctDecodeAtFullScale) {
+TEST(DctScale, TheScalesWithoutAVectorisedInverseDctDecodeAtTheNextOneUp) {
     for (const auto& [n, fast] :
-         {std::pair{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 8}, {6, 8}, {7, 8}, {8, 8}})
+         {std::pair{1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {6, 8}, {7, 8}, {8, 8}})
         EXPECT_EQ(pp::FastDctScale(n), fast) << n;
 }
 

@@ -158,6 +158,9 @@ struct Band {
     JDIMENSION rows;
     uchar* firstRow;
     qsizetype bytesPerLine;
+    // With a reducer: the band's rows go to it through `row`.
+    std::unique_ptr<RowReducer::Band> reduced;
+    std::vector<uchar> row;
     bool ok;
 };
 
@@ -248,8 +251,11 @@ bool DecodeBand(Band* b) {
         jpeg_skip_scanlines(cinfo, b->skipRows) != b->skipRows)
         std::longjmp(b->err.jump, 1);
     while (cinfo->output_scanline < end) {
-        JSAMPROW row = b->firstRow + b->bytesPerLine * (cinfo->output_scanline - b->skipRows);
+        JSAMPROW row = b->reduced
+                           ? b->row.data()
+                           : b->firstRow + b->bytesPerLine * (cinfo->output_scanline - b->skipRows);
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) std::longjmp(b->err.jump, 1);
+        if (b->reduced) b->reduced->addRow(row);
     }
     jpeg_destroy_decompress(cinfo);  // the rest of its stream is not needed
     return !b->err.warned;
@@ -287,6 +293,11 @@ std::vector<std::unique_ptr<Band>> PlanBands(const uchar* data, const Frame& f, 
             last ? JDIMENSION(target.height) - firstRow : scaled(end * segmentRows) - firstRow;
         b->firstRow = target.pixels + target.bytesPerLine * qsizetype(firstRow);
         b->bytesPerLine = target.bytesPerLine;
+        if (target.reducer) {
+            b->reduced = std::make_unique<RowReducer::Band>(*target.reducer, int(firstRow),
+                                                            int(firstRow + b->rows));
+            b->row.resize(size_t(target.width) * 4);
+        }
         bands.push_back(std::move(b));
     }
     return bands;

@@ -3,6 +3,7 @@
 // decoded in horizontal bands at once, one thread a band.
 
 #include "platform/pictures/Deadline.h"
+#include "platform/pictures/RowReducer.h"
 
 #include <QtGlobal>
 
@@ -11,12 +12,14 @@
 namespace platform::pictures {
 
 // Where the bands' rows go: the whole picture at scale/8, as stored (not
-// turned upright), in Qt's RGB32 byte order.
+// turned upright), in Qt's RGB32 byte order; or, when `reducer` is set, its
+// rows (width x height) each reduced by it as they come.
 struct BandTarget {
     uchar* pixels;
     qsizetype bytesPerLine;
     int width, height;
     int scale;  // the n of the n/8 DCT scale
+    RowReducer* reducer = nullptr;
 };
 
 // Decodes the JPEG file `data` (all of it, in memory) into `target` in at

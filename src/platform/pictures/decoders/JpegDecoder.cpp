@@ -1,10 +1,12 @@
 // JPEG through libjpeg-turbo, called directly: the picture is decoded at the
-// smallest DCT scale that still covers the largest size at which it can be
-// shown, straight into Qt's RGB32 byte order, then turned upright by its
-// EXIF orientation. Shown at its own size, only the part that shows is
-// decoded, at full resolution: the stored rows and columns under it, then
-// turned upright. A large baseline picture with restart markers at the
-// starts of its MCU rows is decoded in bands on several threads.
+// smallest DCT scale with a vectorised inverse DCT that still covers the
+// largest size at which it can be shown, straight into Qt's RGB32 byte
+// order; its rows are reduced to that size as they come (RowReducer) where
+// it is smaller, and the result turned upright by its EXIF orientation.
+// Shown at its own size, only the part that shows is decoded, at full
+// resolution: the stored rows and columns under it, then turned upright. A
+// large baseline picture with restart markers at the starts of its MCU rows
+// is decoded in bands on several threads.
 
 #include "JpegDecoder.h"
 #include "JpegBands.h"
@@ -13,6 +15,7 @@
 #include "platform/pictures/Limits.h"
 #include "platform/pictures/Orientation.h"
 #include "platform/pictures/ReadFile.h"
+#include "platform/pictures/RowReducer.h"
 #include "platform/pictures/Scale.h"
 
 #include <climits>
@@ -79,6 +82,9 @@ struct Job {
     JDIMENSION cropX, cropWidth, regionX, rowWidth;
     JDIMENSION firstRow, endRow;
     uchar* scratch;  // a decoded row before it is kept (crops, CMYK), else null
+    // When set, the rows go to it through reducedRow instead of to pixels.
+    RowReducer::Band* reducer;
+    uchar* reducedRow;
     bool cmyk;
     bool adobeInverted;
     JDIMENSION rowsDone;
@@ -217,12 +223,17 @@ bool ReadPixels(Job* job) {
         jpeg_crop_scanline(&cinfo, &job->cropX, &job->cropWidth);
         if (jpeg_skip_scanlines(&cinfo, job->firstRow) != job->firstRow) return true;
     }
-    const uchar* kept = job->scratch + 4 * size_t(job->regionX - job->cropX);
+    uchar* const scratch = job->scratch;
+    RowReducer::Band* const reducer = job->reducer;
+    const uchar* kept = scratch ? scratch + 4 * size_t(job->regionX - job->cropX) : nullptr;
     while (cinfo.output_scanline < job->endRow) {
-        uchar* row = job->pixels + job->bytesPerLine * (cinfo.output_scanline - job->firstRow);
-        JSAMPROW target = job->scratch ? job->scratch : row;
+        uchar* row =
+            reducer ? job->reducedRow
+                    : job->pixels + job->bytesPerLine * (cinfo.output_scanline - job->firstRow);
+        JSAMPROW target = scratch ? scratch : row;
         if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) break;
-        if (job->scratch) KeepRow(*job, kept, row);
+        if (scratch) KeepRow(*job, kept, row);
+        if (reducer) reducer->addRow(row);
         job->rowsDone = cinfo.output_scanline - job->firstRow;
     }
     if (job->crop)
@@ -287,6 +298,21 @@ void ReadInto(Job* job, QImage& image) {
         std::memset(image.scanLine(y), 0x80, size_t(image.width()) * 4);
 }
 
+// The same with the rows reduced as they come; the rows an error left out
+// are mid grey, as above.
+QImage ReadReduced(Job* job, RowReducer& reducer, int width, int height) {
+    std::vector<uchar> row(size_t(width) * 4);
+    const auto band = std::make_unique<RowReducer::Band>(reducer, 0, height);
+    job->reducer = band.get();
+    job->reducedRow = row.data();
+    const bool ok = ReadPixels(job);
+    job->reducer = nullptr;
+    if (!ok && (job->rowsDone == 0 || job->timedOut)) throw Error(Message(*job));
+    std::fill(row.begin(), row.end(), uchar(0x80));
+    for (int y = int(job->rowsDone); y < height; ++y) band->addRow(row.data());
+    return reducer.take();
+}
+
 QImage Upright(QImage image, int orientation) {
     if (orientation == 1) return image;
     return ApplyOrientation(image, orientation);
@@ -312,16 +338,27 @@ std::vector<uchar> ReadWholeFile(FILE* file, qint64 budget) {
     return bytes;
 }
 
-// Decodes the whole picture into `image` in bands when the file allows it
-// and it pays; returns the number of bands, 0 when it did not.
-int DecodeInBands(Job* job, QImage& image, int scale, qint64 budget, const JpegThreads& threads) {
+// The bands a picture may be decoded in at most.
+int MaxBands(const JpegThreads& threads) {
+    return threads.max > 0 ? threads.max : QThread::idealThreadCount();
+}
+
+// Decodes the whole picture into `image`, or into `reducer` when it is set,
+// in bands when the file allows it and it pays; returns the number of bands,
+// 0 when it did not.
+int DecodeInBands(Job* job, QImage& image, RowReducer* reducer, int scale, qint64 budget,
+                  const JpegThreads& threads) {
     const jpeg_decompress_struct& cinfo = job->cinfo;
-    const int maxBands = threads.max > 0 ? threads.max : QThread::idealThreadCount();
+    const int maxBands = MaxBands(threads);
     if (maxBands < 2 || cinfo.restart_interval == 0 || cinfo.progressive_mode || cinfo.arith_code ||
         job->cmyk || qint64(cinfo.image_width) * cinfo.image_height < kMinBandedPixels)
         return 0;
-    const BandTarget target{image.bits(), image.bytesPerLine(), image.width(), image.height(),
-                            scale};
+    const BandTarget target{image.bits(),
+                            image.bytesPerLine(),
+                            int(cinfo.output_width),
+                            int(cinfo.output_height),
+                            scale,
+                            reducer};
     if (job->data) return DecodeJpegInBands(job->data, job->size, target, job->deadline, maxBands);
     // Bands need the file at hand; read whole, it counts in the bound.
     const std::vector<uchar> file = ReadWholeFile(job->fileSource.file, budget);
@@ -336,6 +373,46 @@ void PrepareColour(Job* job) {
     cinfo.out_color_space = job->cmyk ? JCS_CMYK : JCS_EXT_BGRX;
 }
 
+// The decoded rows, each reduced to `reduced` as it comes; in bands where
+// the file allows it.
+QImage DecodeReduced(Job* job, QSize reduced, int n, qint64 left, const JpegThreads& threads) {
+    const jpeg_decompress_struct& cinfo = job->cinfo;
+    const QSize decoded(int(cinfo.output_width), int(cinfo.output_height));
+    auto reducer = std::make_unique<RowReducer>(decoded, reduced);
+    if (reducer->isNull()) throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
+    QImage none;
+    const int bands = DecodeInBands(job, none, reducer.get(), n, left, threads);
+    if (threads.bands) *threads.bands = std::max(bands, 1);
+    if (bands) return reducer->take();
+    // Bands that failed may have left sums behind: one pass starts afresh
+    // (the first result let go before the second is made, within the bound).
+    reducer.reset();
+    reducer = std::make_unique<RowReducer>(decoded, reduced);
+    std::vector<uchar> cmykRow(job->cmyk ? size_t(decoded.width()) * 4 : 0);
+    job->scratch = job->cmyk ? cmykRow.data() : nullptr;
+    job->rowWidth = cinfo.output_width;
+    job->endRow = cinfo.output_height;
+    return ReadReduced(job, *reducer, decoded.width(), decoded.height());
+}
+
+// The decoded rows as they are.
+QImage DecodeAsIs(Job* job, int n, qint64 left, const JpegThreads& threads) {
+    const jpeg_decompress_struct& cinfo = job->cinfo;
+    const QSize out(int(cinfo.output_width), int(cinfo.output_height));
+    QImage image(out, QImage::Format_RGB32);
+    if (image.isNull()) throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
+    const int bands = DecodeInBands(job, image, nullptr, n, left, threads);
+    if (threads.bands) *threads.bands = std::max(bands, 1);
+    if (bands) return image;
+
+    std::vector<uchar> cmykRow(job->cmyk ? size_t(out.width()) * 4 : 0);
+    job->scratch = job->cmyk ? cmykRow.data() : nullptr;
+    job->rowWidth = cinfo.output_width;
+    job->endRow = cinfo.output_height;
+    ReadInto(job, image);
+    return image;
+}
+
 // The whole picture, for the largest size at which it shows (maxDisplay).
 QImage DecodeWhole(Job* job, const DecodeTarget& target, const JpegThreads& threads) {
     jpeg_decompress_struct& cinfo = job->cinfo;
@@ -343,15 +420,21 @@ QImage DecodeWhole(Job* job, const DecodeTarget& target, const JpegThreads& thre
     const int orientation = job->orientation;
     const QSize storedTarget =
         SwapsAxes(orientation) ? target.maxDisplay.transposed() : target.maxDisplay;
+    // The pixels at scale n/8: the result (a copy more to turn it upright),
+    // and the reducer's sums for each band where the result is reduced.
+    const qint64 copies = orientation == 1 ? 1 : 2;
+    auto pixelBytes = [&](int n) {
+        const QSize s = DctScaledSize(stored, n), r = ReducedSize(s, storedTarget);
+        const qint64 sums = r == s ? 0 : RowReducer::BandBytes(s.width()) * MaxBands(threads);
+        return qint64(r.width()) * r.height() * 4 * copies + sums;
+    };
     // The fastest of the scales that cover the target, or the largest that
     // fits the bound when that one does not: the picture shows at the
     // resolution it could be decoded at.
     const qint64 working = CoefficientBytes(cinfo);
-    const qint64 copies = orientation == 1 ? 1 : 2;  // turning it upright makes a copy
     int n = FastDctScale(ChooseDctScale(stored, storedTarget));
     for (;; --n) {
-        const QSize s = DctScaledSize(stored, n);
-        if (working + qint64(s.width()) * s.height() * 4 * copies <= target.maxBytes) break;
+        if (working + pixelBytes(n) <= target.maxBytes) break;
         if (n == 1) TooLarge(stored);
     }
     cinfo.scale_num = unsigned(n);
@@ -360,20 +443,11 @@ QImage DecodeWhole(Job* job, const DecodeTarget& target, const JpegThreads& thre
     const QSize out(int(cinfo.output_width), int(cinfo.output_height));
     // libjpeg's own allocations, the coefficient buffer above all, are held
     // to what the bound leaves beside the output.
-    const qint64 left = target.maxBytes - qint64(out.width()) * out.height() * 4 * copies;
+    const qint64 left = target.maxBytes - pixelBytes(n);
     cinfo.mem->max_memory_to_use = long(std::max<qint64>(left, 1));
-
-    QImage image(out, QImage::Format_RGB32);
-    if (image.isNull()) throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
-    const int bands = DecodeInBands(job, image, n, left, threads);
-    if (threads.bands) *threads.bands = std::max(bands, 1);
-    if (bands) return Upright(std::move(image), orientation);
-
-    std::vector<uchar> cmykRow(job->cmyk ? size_t(out.width()) * 4 : 0);
-    job->scratch = job->cmyk ? cmykRow.data() : nullptr;
-    job->rowWidth = cinfo.output_width;
-    job->endRow = cinfo.output_height;
-    ReadInto(job, image);
+    const QSize reduced = ReducedSize(out, storedTarget);
+    QImage image = reduced == out ? DecodeAsIs(job, n, left, threads)
+                                  : DecodeReduced(job, reduced, n, left, threads);
     return Upright(std::move(image), orientation);
 }
 

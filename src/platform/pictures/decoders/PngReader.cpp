@@ -208,6 +208,50 @@ void Unfilter(int filter, uchar* x, const uchar* p, size_t n, int bpp) {
     }
 }
 
+// ---- Unfiltering an opaque RGB row and adding it to the box reducer's
+// sums in one pass over it, each pixel as it is made: the sums' additions
+// fill the time the filters' chains of dependent bytes leave idle, and the
+// row is read once instead of three times (unfilter, expand, reduce).
+
+template <int Filter>
+uchar Unfiltered(uchar raw, uchar left, uchar up, uchar upLeft) {
+    switch (Filter) {
+    case 1: return uchar(raw + left);
+    case 2: return uchar(raw + up);
+    case 3: return uchar(raw + ((left + up) >> 1));
+    case 4: return uchar(raw + Paeth(left, up, upLeft));
+    default: return raw;
+    }
+}
+
+template <int Filter>
+void UnfilterRgbIntoSums(uchar* x, const uchar* p, int width, int k, quint32* sums) {
+    uchar left[3] = {0, 0, 0}, upLeft[3] = {0, 0, 0};
+    int column = 0;
+    for (int i = 0; i < width; ++i, x += 3, p += 3) {
+        for (int c = 0; c < 3; ++c) {
+            x[c] = Unfiltered<Filter>(x[c], left[c], p[c], upLeft[c]);
+            left[c] = x[c];
+            upLeft[c] = p[c];
+            sums[c] += x[c];
+        }
+        if (++column == k) {
+            column = 0;
+            sums += 4;
+        }
+    }
+}
+
+void UnfilterRgbIntoSums(int filter, uchar* x, const uchar* p, int width, int k, quint32* sums) {
+    switch (filter) {
+    case 1: return UnfilterRgbIntoSums<1>(x, p, width, k, sums);
+    case 2: return UnfilterRgbIntoSums<2>(x, p, width, k, sums);
+    case 3: return UnfilterRgbIntoSums<3>(x, p, width, k, sums);
+    case 4: return UnfilterRgbIntoSums<4>(x, p, width, k, sums);
+    default: return UnfilterRgbIntoSums<0>(x, p, width, k, sums);
+    }
+}
+
 // ---- Expanding to 4 bytes a pixel, as libpng's expand, gray-to-RGB and
 // filler give them: the red byte at offset R, blue at B (BGRA for Qt's
 // formats, RGBA for the box reducer).
@@ -289,6 +333,7 @@ private:
     void readRows(std::vector<uchar>& rows, const QRect& part);
     void readRowsOnTwoThreads(const QRect& part, int rowsAtOnce);
     void endRegion();
+    void unfilterAndDeliver(int y, uchar* row, const uchar* above, const QRect& part);
     void deliver(int y, const uchar* pixels, const QRect& part);
 
     PngInput& in_;
@@ -308,6 +353,7 @@ private:
     // Where rows go.
     QImage image_;
     BoxReducer* reducer_ = nullptr;
+    int factor_ = 1;
     std::vector<uchar> rgba_;
 };
 
@@ -495,6 +541,22 @@ void Reader::finishImageData() {
     if (!crcMatches()) throw Fallback{};
 }
 
+// The row's filter undone (row and above start with their filter bytes),
+// then its pixels delivered; an opaque RGB row being reduced in one pass.
+void Reader::unfilterAndDeliver(int y, uchar* row, const uchar* above, const QRect& part) {
+    if (row[0] > 4) throw Fallback{};
+    if (reducer_ && h_.colour == 2 && !colours_.key) {
+        quint32* sums = reducer_->sumsForRow();
+        if (sums) {
+            UnfilterRgbIntoSums(row[0], row + 1, above + 1, int(h_.width), factor_, sums);
+            reducer_->rowAdded();
+            return;
+        }
+    }
+    Unfilter(row[0], row + 1, above + 1, size_t(h_.width) * size_t(h_.channels), h_.channels);
+    deliver(y, row + 1, part);
+}
+
 void Reader::deliver(int y, const uchar* pixels, const QRect& part) {
     const Colours& c = colours_;
     if (reducer_) {
@@ -550,6 +612,7 @@ void Reader::decodeRows(const QRect& part, int k) {
     if (k > 1) {
         reducer = std::make_unique<BoxReducer>(size.width(), size.height(), k, alpha);
         reducer_ = reducer.get();
+        factor_ = k;
         rgba_.resize(size_t(h_.width) * 4);
     } else {
         image_ = QImage(part.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -594,10 +657,8 @@ void Reader::readRows(std::vector<uchar>& rows, const QRect& part) {
         for (int r = 1; r <= count; ++r, ++y) {
             if (deadline_.passed()) throw TooLong();
             uchar* row = rows.data() + stride * size_t(r);
-            if (row[0] > 4) throw Fallback{};
-            Unfilter(row[0], row + 1, row + 1 - stride, stride - 1, h_.channels);
-            if (y == int(h_.height) - 1) finishImageData();
-            deliver(y, row + 1, part);
+            if (y == int(h_.height) - 1 && row[0] <= 4) finishImageData();
+            unfilterAndDeliver(y, row, row - stride, part);
         }
         std::memcpy(rows.data(), rows.data() + stride * size_t(count), stride);
     }
@@ -677,9 +738,7 @@ void Reader::readRowsOnTwoThreads(const QRect& part, int rowsAtOnce) {
         for (int r = 0; r < count; ++r, ++y) {
             if (deadline_.passed()) throw TooLong();
             uchar* row = buffers[b % kSlots].data() + stride * size_t(r);
-            if (row[0] > 4) throw Fallback{};
-            Unfilter(row[0], row + 1, prev + 1, stride - 1, h_.channels);
-            deliver(y, row + 1, part);
+            unfilterAndDeliver(y, row, prev, part);
             prev = row;
         }
         std::memcpy(above.data(), prev, stride);
