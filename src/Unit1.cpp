@@ -16,9 +16,15 @@
 #include "platform/winapi/ShellExecute.h"
 #include "platform/winapi/StrPLCopy.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <utility>
 
 TForm1* Form1 = nullptr;
+StartOptions StartCommandLine;
 
 using namespace platform;
 
@@ -77,10 +83,45 @@ void TForm1::FormCreate() {
             return LeggiIni(settingsFile, section, key);
         });
     Edit1->setText(settings.desktop);
+    startChoices_ = platform::ReadStartChoices(platform::DeskValuesOf(settings),
+                                               QFileInfo(settingsFile).absolutePath(),
+                                               StartCommandLine.desk, StartCommandLine.folder);
     // The default picture is the likely first composition: decoded while the
     // credits are read.
     DecodeAhead({Edit1->text()});
-    MostraCrediti();
+    if (!StartsComposed()) MostraCrediti();
+}
+
+void TForm1::ApplyStartChoices() {
+    const platform::StartChoices& choices = startChoices_;
+    for (const QString& problem : choices.problems) platform::ReportStartProblem(problem);
+    if (choices.textFile) LoadStartText(*choices.textFile);
+    if (choices.text) Memo1->setText(*choices.text);
+    const std::pair<QCheckBox*, std::optional<bool>> boxes[] = {{CheckBox1, choices.fit},
+                                                                {CheckBox2, choices.proportional},
+                                                                {CheckBox3, choices.centre},
+                                                                {CheckBox4, choices.picture}};
+    for (const auto& [box, checked] : boxes)
+        if (checked) box->setChecked(*checked);
+    if (choices.background) SetDeskColor(*choices.background);
+    if (choices.font || choices.textColour) SetDeskFont(choices.font, choices.textColour);
+    if (!Form2->ChooseScreen(choices.screen, choices.fullScreen.value_or(false))) {
+        QStringList names;
+        for (const QScreen* screen : QGuiApplication::screens()) names << screen->name();
+        platform::ReportStartProblem(platform::MissingScreenText(*choices.screen, names));
+    }
+    if (!StartsComposed()) return;
+    CreaDeskScreen();
+    Application->SetShowMainForm(false);
+    HideInTray();
+}
+
+void TForm1::LoadStartText(const QString& fileName) {
+    try {
+        Memo1->setText(platform::LoadTextFile(fileName));
+    } catch (const std::exception&) {
+        platform::ReportStartProblem(platform::UnreadableTextFileText(fileName));
+    }
 }
 
 void TForm1::DecodeAhead(const QStringList& paths) {
@@ -134,6 +175,21 @@ void TForm1::BitBtn5Click() {
     });
 }
 
+// As "Colore Sfondo" confirmed with the colour: the dialog opens on it next.
+void TForm1::SetDeskColor(const QColor& color) {
+    ColorDialog1.SetColor(color);
+    platform::SetWindowColor(Form2, ColorDialog1.Color());
+}
+
+// As "Colore e Font Scritta" confirmed with what is given, the rest as the
+// dialog holds it.
+void TForm1::SetDeskFont(const std::optional<QFont>& font, const std::optional<QColor>& color) {
+    if (font) FontDialog1.SetFont(*font);
+    if (color) FontDialog1.SetColor(*color);
+    Form2->Label1->setFont(FontDialog1.Font());
+    Form2->Label1->SetColor(FontDialog1.Color());
+}
+
 void TForm1::BitBtn6Click() {
     platform::Silently([this] {
         // Cancel loads nothing: the text typed so far stays.
@@ -185,12 +241,14 @@ void TForm1::Mostra1Click() {
 void TForm1::Nascondi1Click() {
     // Without a notification area nothing could bring a hidden designer back:
     // it goes to the taskbar instead.
-    Application->Guard([this] {
-        if (NotifyIconShown(DatiTray.hWnd, DatiTray.uID))
-            hide();
-        else
-            showMinimized();
-    });
+    Application->Guard([this] { HideInTray(); });
+}
+
+void TForm1::HideInTray() {
+    if (NotifyIconShown(DatiTray.hWnd, DatiTray.uID))
+        hide();
+    else
+        showMinimized();
 }
 
 void TForm1::EditaImmagine1Click() {
@@ -206,7 +264,7 @@ void CreaDeskScreen() {
         if (Form1->CheckBox4->isChecked()) CaricaImmagine();
         ImpostaScritta();
     });
-    platform::ShowMaximizedBeside(Form2, Form1);
+    Form2->ShowOnItsMonitor(Form1);
 }
 
 void CaricaImmagine() {

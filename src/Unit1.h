@@ -2,6 +2,7 @@
 // The designer: the main window where the user prepares the desk screen, and
 // the routines that compose it.
 
+#include "platform/app/StartComposition.h"
 #include "platform/components/ImageList.h"
 #include "platform/dialogs/ColorDialog.h"
 #include "platform/dialogs/FontDialog.h"
@@ -32,6 +33,11 @@ public:
     // The notification icon's mouse events, as message WM_MESSAGGIOTRAY.
     void MessaggioTray(platform::TMessage& Msg);
 
+    // The composition given at start, set once the desk screen exists as if
+    // the user had set it; with "show" it is composed at once and the
+    // designer waits behind the notification icon.
+    void ApplyStartChoices();
+
 public slots:
     void BitBtn1Click();
     void BitBtn2Click();
@@ -55,12 +61,27 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    void HideInTray();
+    void SetDeskColor(const QColor& color);
+    void SetDeskFont(const std::optional<QFont>& font, const std::optional<QColor>& color);
+    void LoadStartText(const QString& fileName);
+    bool StartsComposed() const { return startChoices_.show.value_or(false); }
     // Decodes pictures likely to be composed next, in the background, as the
     // choices stand now.
     void DecodeAhead(const QStringList& paths);
+
+    platform::StartChoices startChoices_;
 };
 
 extern TForm1* Form1;
+
+// The composition options of the command line, given before the designer is
+// created, and the folder a relative file name on it is taken from.
+struct StartOptions {
+    platform::DeskValues desk;
+    QString folder;
+};
+extern StartOptions StartCommandLine;
 
 // The message the notification icon sends to the designer.
 constexpr platform::UINT WM_MESSAGGIOTRAY = platform::WM_USER + 1;

@@ -7,7 +7,9 @@
 #include "platform/components/FileDrop.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 TForm2* Form2 = nullptr;
 
@@ -37,6 +39,25 @@ TForm2::~TForm2() {
 
 int TForm2::Width() const { return platform::OuterSize(this, kDesignedOuterSize).width(); }
 int TForm2::Height() const { return platform::OuterSize(this, kDesignedOuterSize).height(); }
+
+bool TForm2::ChooseScreen(const std::optional<platform::ScreenChoice>& screen, bool fullScreen) {
+    fullScreen_ = fullScreen;
+    if (!screen) return true;
+    QStringList names;
+    for (const QScreen* each : QGuiApplication::screens()) names << each->name();
+    const int index = platform::FindScreen(names, *screen);
+    // A name not there now is still the monitor to come to when it is
+    // plugged in; a number names only what is there.
+    chosenScreen_ = index >= 0 ? names[index] : screen->name;
+    return index >= 0;
+}
+
+void TForm2::ShowOnItsMonitor(const QWidget* designer) {
+    QScreen* chosen = platform::ScreenNamed(chosenScreen_);
+    QScreen* target = chosen ? chosen : designer->screen();
+    platform::ShowMaximizedOn(this, target, fullScreen_);
+    keeper_.Shown(chosenScreen_.isEmpty() ? target->name() : chosenScreen_, fullScreen_);
+}
 
 void TForm2::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->popup(event->globalPos()); }
 

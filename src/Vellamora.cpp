@@ -8,6 +8,8 @@
 #include "platform/app/MessageBox.h"
 #include "platform/app/StartUp.h"
 
+#include <QDir>
+
 int main(int argc, char* argv[]) {
     const QString name = platform::ProgramName(argv[0]);
     const platform::CommandLine line =
@@ -20,12 +22,15 @@ int main(int argc, char* argv[]) {
     platform::TApplication Application;
     Application.Initialize();
     Application.SetTitle("Vellamora- Tinvarel");
+    // A file named by a composition option is where the program was started.
+    StartCommandLine = {line.desk, QDir::currentPath()};
     // A folder or picture given on the command line is where the galleries
     // start, as if the program had been started there.
     const platform::StartPlace place = platform::EnterStartPlace(line.path);
     Application.CreateForm(Form1);
     if (!place.picture.isEmpty()) Form1->Edit1->setText(place.picture);
     Application.CreateForm(Form2);
+    Form1->ApplyStartChoices();
     if (place.refused) platform::ShowErrorReport(place.refusal);
     return Application.Run();
 }

@@ -42,6 +42,7 @@ protected:
 
     void TearDown() override {
         app.reset();  // the hooks are put back after every test (TestHooks.h)
+        StartCommandLine = {};
     }
 
     void StartProgram() {
@@ -50,6 +51,7 @@ protected:
         app->SetTitle("Vellamora- Tinvarel");
         app->CreateForm(Form1);
         app->CreateForm(Form2);
+        Form1->ApplyStartChoices();
         app->ShowMainForm();
     }
 

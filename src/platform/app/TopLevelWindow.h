@@ -2,8 +2,11 @@
 // What the program asks of its top-level windows beyond Qt's own calls.
 
 #include <QColor>
+#include <QObject>
 #include <QSize>
+#include <QString>
 
+class QScreen;
 class QWidget;
 
 namespace platform {
@@ -20,6 +23,32 @@ QSize OuterSize(const QWidget* window, const QSize& designedOuterSize);
 // screen, if it was) and shows it, bringing it to the front when it is
 // already visible.
 void ShowMaximizedBeside(QWidget* window, const QWidget* reference);
+// The same on the monitor given (where the window is when null), maximised or
+// full screen.
+void ShowMaximizedOn(QWidget* window, QScreen* target, bool fullScreen = false);
+
+// The monitor of that output name, or nullptr.
+QScreen* ScreenNamed(const QString& name);
+
+// Keeps a top-level window on its monitor while it shows: when that monitor
+// is unplugged, the window goes maximised to the primary one; when it is
+// plugged in again, the window goes back there in the state it had.
+class MonitorKeeper : public QObject {
+public:
+    explicit MonitorKeeper(QWidget* window);
+    // The window was just shown for its monitor, the output named `home`: it
+    // is away from it while that monitor is not plugged in.
+    void Shown(const QString& home, bool fullScreen);
+
+private:
+    void Removed(QScreen* screen);
+    void Added(QScreen* screen);
+
+    QWidget* window_;
+    QString home_;
+    bool fullScreen_ = false;  // the state it goes back in
+    bool away_ = false;
+};
 
 // Switches the window between full screen (no frame, no panel) and the state
 // it had before.
