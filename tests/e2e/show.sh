@@ -73,7 +73,7 @@ check "two lines of white text where designed ($white pixels)" test "$white" -gt
 check "nothing said on standard error" test ! -s "$E2E_WORK/program.log"
 quit
 
-# Without --show the start is the Part's, the choices already in the designer.
+# Without --show the start is the usual one, the choices already in the designer.
 E2E_PROGRAM_ARGS=(--no-picture --background '#00FFFF' "$home/verde.png")
 start_program "$home"
 check "without --show the credits come first" confirm_message "$credits"

@@ -51,7 +51,7 @@ TEST_F(StartChoices, SetTheControlsAsTheUserWould) {
     EXPECT_EQ(Form2->Label1->font().pointSizeF(), 30.0);
     EXPECT_TRUE(Form2->Label1->font().bold() && Form2->Label1->font().italic());
     EXPECT_EQ(Form2->Label1->Color(), QColor(Qt::yellow));
-    // Without --show the start is the Part's: the credits, then the designer.
+    // Without --show the start is the usual one: the credits, then the designer.
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].visibleWindows, 0);
     EXPECT_TRUE(Form1->isVisible());
@@ -67,7 +67,7 @@ TEST_F(StartChoices, SetTheControlsAsTheUserWould) {
     EXPECT_EQ(Form1->FontDialog1.Font().family(), "DejaVu Serif");
     EXPECT_EQ(Form1->ColorDialog1.Color(), QColor(0x10, 0x20, 0x30));
 
-    // A composition is then the Part's own: centred, no picture.
+    // A composition is then the designer's own: centred, no picture.
     Form1->BitBtn1->click();
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_FALSE(Form2->Image1->isVisible());

@@ -42,7 +42,7 @@ struct ScreenChoice {
 };
 
 // What the composition at start sets; what it does not name stays as the
-// Part has it.
+// designer starts it.
 struct StartChoices {
     std::optional<QString> textFile;  // a full path
     std::optional<QString> text;      // with CR LF line breaks

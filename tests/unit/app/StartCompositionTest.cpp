@@ -126,7 +126,7 @@ TEST_P(BothPlaces, GiveTheChoicesAndSayWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BothPlaces,
-    testing::Values(PlacesCase{"nothing: the Part's start",
+    testing::Values(PlacesCase{"nothing: the usual start",
                                {},
                                {},
                                [](const StartChoices& c) {
