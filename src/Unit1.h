@@ -37,6 +37,8 @@ public:
     // the user had set it; with "show" it is composed at once and the
     // designer waits behind the notification icon.
     void ApplyStartChoices();
+    // Whether the program starts straight into the composition (--show).
+    bool StartsComposed() const { return startChoices_.show.value_or(false); }
 
 public slots:
     void BitBtn1Click();
@@ -65,7 +67,6 @@ private:
     void SetDeskColor(const QColor& color);
     void SetDeskFont(const std::optional<QFont>& font, const std::optional<QColor>& color);
     void LoadStartText(const QString& fileName);
-    bool StartsComposed() const { return startChoices_.show.value_or(false); }
     // Decodes pictures likely to be composed next, in the background, as the
     // choices stand now.
     void DecodeAhead(const QStringList& paths);

@@ -59,13 +59,18 @@ void TForm2::ShowOnItsMonitor(const QWidget* designer) {
     keeper_.Shown(chosenScreen_.isEmpty() ? target->name() : chosenScreen_, fullScreen_);
 }
 
+void TForm2::SwitchFullScreen() {
+    platform::ToggleFullScreen(this);
+    keeper_.SetFullScreen(isFullScreen());
+}
+
 void TForm2::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->popup(event->globalPos()); }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
         Chiudi1Click();
     else if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier)
-        platform::ToggleFullScreen(this);
+        SwitchFullScreen();
     else
         QWidget::keyPressEvent(event);
 }

@@ -37,6 +37,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void SwitchFullScreen();
+
     QString chosenScreen_;  // an output's name; empty: the designer's monitor
     bool fullScreen_ = false;
     platform::MonitorKeeper keeper_{this};

@@ -31,6 +31,8 @@ int main(int argc, char* argv[]) {
     if (!place.picture.isEmpty()) Form1->Edit1->setText(place.picture);
     Application.CreateForm(Form2);
     Form1->ApplyStartChoices();
-    if (place.refused) platform::ShowErrorReport(place.refusal);
+    // A program that starts composed may run unattended: no box waits there.
+    if (place.refused && Form1->StartsComposed()) platform::ReportStartProblem(place.refusal);
+    if (place.refused && !Form1->StartsComposed()) platform::ShowErrorReport(place.refusal);
     return Application.Run();
 }

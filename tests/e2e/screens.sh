@@ -108,6 +108,22 @@ screenshot full-screen >/dev/null
 check "--screen 1 --full-screen: the whole first monitor" desk_is 0-0 1600 1200
 quit
 
+# The same from the settings file's keys; the command line's picture.
+E2E_PROGRAM_ARGS=("$home/verde.png")
+start_program "$home" $'[desk]\r\nscreen=dummy1\r\nfull-screen=1\r\nshow=1\r\n'
+desk=$(wait_window '^Desk$') || { fail "no desk screen from the settings file"; finish; }
+sleep 1.5
+screenshot keys >/dev/null
+check "screen=dummy1, full-screen=1: the whole right monitor" desk_is 1600-1600 1280 1024
+unplug
+sleep 2
+check "unplugged: maximised, not full screen, on the other" desk_is $left 1600 1155
+plug_in
+sleep 2
+check "plugged in again: full screen on it again" desk_is 1600-1600 1280 1024
+quit
+rm -f "$home/vellamora.ini"
+
 E2E_PROGRAM_ARGS=(--show --screen HDMI-1 "$home/verde.png")
 start_program "$home"
 desk=$(wait_window '^Desk$') || { fail "no desk screen with a missing monitor"; finish; }

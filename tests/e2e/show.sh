@@ -73,6 +73,17 @@ check "two lines of white text where designed ($white pixels)" test "$white" -gt
 check "nothing said on standard error" test ! -s "$E2E_WORK/program.log"
 quit
 
+# A path that is not taken is said on standard error: no box waits on a
+# screen that may run unattended.
+E2E_PROGRAM_ARGS=(--show "$home/avviso.txt")
+start_program "$home"
+desk=$(wait_window '^Desk$') || { fail "no desk screen with a path not taken"; finish; }
+sleep 1.5
+check "no message box" window_gone "$credits"
+check "the path not taken is said in one line" \
+    grep -qx 'vellamora: Impossibile aprire "'"$home"'/avviso.txt": non è né una cartella né un.immagine' "$E2E_WORK/program.log"
+quit
+
 # Without --show the start is the usual one, the choices already in the designer.
 E2E_PROGRAM_ARGS=(--no-picture --background '#00FFFF' "$home/verde.png")
 start_program "$home"

@@ -54,20 +54,24 @@ QScreen* ScreenNamed(const QString& name) {
 }
 
 MonitorKeeper::MonitorKeeper(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &MonitorKeeper::Removed);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &MonitorKeeper::Added);
 }
 
 void MonitorKeeper::Shown(const QString& home, bool fullScreen) {
     home_ = home;
+    fullScreenThere_ = false;
     fullScreen_ = fullScreen;
     away_ = !home.isEmpty() && !ScreenNamed(home);
 }
 
+void MonitorKeeper::SetFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
+
 void MonitorKeeper::Removed(QScreen* screen) {
     if (away_ || !window_->isVisible() || screen->name() != home_) return;
     away_ = true;
-    fullScreen_ = window_->isFullScreen();
+    fullScreenThere_ = false;
     // Once Qt has let the monitor go and given the window another.
     QTimer::singleShot(0, this, [this] {
         if (window_->isVisible()) ShowMaximizedOn(window_, QGuiApplication::primaryScreen());
@@ -79,8 +83,27 @@ void MonitorKeeper::Added(QScreen* screen) {
     away_ = false;
     QTimer::singleShot(0, this, [this] {
         QScreen* home = ScreenNamed(home_);
-        if (home && window_->isVisible()) ShowMaximizedOn(window_, home, fullScreen_);
+        if (!home || !window_->isVisible()) return;
+        // A window manager asked for full screen while it moves and
+        // maximises the window may lose the request: that waits for it.
+        fullScreenThere_ = fullScreen_;
+        ShowMaximizedOn(window_, home);
+        FullScreenOnceThere();  // it may be there already
     });
+}
+
+bool MonitorKeeper::eventFilter(QObject* watched, QEvent* event) {
+    const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (watched == window_ && moved) FullScreenOnceThere();
+    return false;
+}
+
+void MonitorKeeper::FullScreenOnceThere() {
+    const QScreen* home = ScreenNamed(home_);
+    if (!fullScreenThere_ || !home || !home->geometry().contains(window_->frameGeometry().center()))
+        return;
+    fullScreenThere_ = false;
+    window_->setWindowState(window_->windowState() | Qt::WindowFullScreen);
 }
 
 void ToggleFullScreen(QWidget* window) {

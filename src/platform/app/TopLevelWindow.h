@@ -39,15 +39,23 @@ public:
     // The window was just shown for its monitor, the output named `home`: it
     // is away from it while that monitor is not plugged in.
     void Shown(const QString& home, bool fullScreen);
+    // The state it goes back in, as the user switched it. Not read from the
+    // window when the monitor goes: the window manager may have changed it.
+    void SetFullScreen(bool fullScreen);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Removed(QScreen* screen);
     void Added(QScreen* screen);
+    void FullScreenOnceThere();
 
     QWidget* window_;
     QString home_;
     bool fullScreen_ = false;  // the state it goes back in
     bool away_ = false;
+    bool fullScreenThere_ = false;  // once it has come back to its monitor
 };
 
 // Switches the window between full screen (no frame, no panel) and the state
