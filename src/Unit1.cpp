@@ -19,8 +19,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -95,6 +93,20 @@ void TForm1::FormCreate() {
 void TForm1::ApplyStartChoices() {
     const platform::StartChoices& choices = startChoices_;
     for (const QString& problem : choices.problems) platform::ReportStartProblem(problem);
+    SetStartControls(choices);
+    if (choices.background) SetDeskColor(*choices.background);
+    if (choices.font || choices.textColour) SetDeskFont(choices.font, choices.textColour);
+    if (!Form2->ChooseScreen(choices.screen, choices.fullScreen.value_or(false)))
+        platform::ReportStartProblem(
+            platform::MissingScreenText(*choices.screen, platform::ScreenNames()));
+    if (!StartsComposed()) return;
+    CreaDeskScreen();
+    Application->SetShowMainForm(false);
+    HideInTray();
+}
+
+// The text and the check boxes, as the user would type and tick them.
+void TForm1::SetStartControls(const platform::StartChoices& choices) {
     if (choices.textFile) LoadStartText(*choices.textFile);
     if (choices.text) Memo1->setText(*choices.text);
     const std::pair<QCheckBox*, std::optional<bool>> boxes[] = {{CheckBox1, choices.fit},
@@ -103,17 +115,6 @@ void TForm1::ApplyStartChoices() {
                                                                 {CheckBox4, choices.picture}};
     for (const auto& [box, checked] : boxes)
         if (checked) box->setChecked(*checked);
-    if (choices.background) SetDeskColor(*choices.background);
-    if (choices.font || choices.textColour) SetDeskFont(choices.font, choices.textColour);
-    if (!Form2->ChooseScreen(choices.screen, choices.fullScreen.value_or(false))) {
-        QStringList names;
-        for (const QScreen* screen : QGuiApplication::screens()) names << screen->name();
-        platform::ReportStartProblem(platform::MissingScreenText(*choices.screen, names));
-    }
-    if (!StartsComposed()) return;
-    CreaDeskScreen();
-    Application->SetShowMainForm(false);
-    HideInTray();
 }
 
 void TForm1::LoadStartText(const QString& fileName) {

@@ -64,6 +64,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void HideInTray();
+    void SetStartControls(const platform::StartChoices& choices);
     void SetDeskColor(const QColor& color);
     void SetDeskFont(const std::optional<QFont>& font, const std::optional<QColor>& color);
     void LoadStartText(const QString& fileName);

@@ -7,7 +7,6 @@
 #include "platform/components/FileDrop.h"
 
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -43,8 +42,7 @@ int TForm2::Height() const { return platform::OuterSize(this, kDesignedOuterSize
 bool TForm2::ChooseScreen(const std::optional<platform::ScreenChoice>& screen, bool fullScreen) {
     fullScreen_ = fullScreen;
     if (!screen) return true;
-    QStringList names;
-    for (const QScreen* each : QGuiApplication::screens()) names << each->name();
+    const QStringList names = platform::ScreenNames();
     const int index = platform::FindScreen(names, *screen);
     // A name not there now is still the monitor to come to when it is
     // plugged in; a number names only what is there.

@@ -53,6 +53,12 @@ QScreen* ScreenNamed(const QString& name) {
     return nullptr;
 }
 
+QStringList ScreenNames() {
+    QStringList names;
+    for (const QScreen* screen : QGuiApplication::screens()) names << screen->name();
+    return names;
+}
+
 MonitorKeeper::MonitorKeeper(QWidget* window) : QObject(window), window_(window) {
     window->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &MonitorKeeper::Removed);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QScreen;
 class QWidget;
@@ -29,6 +30,8 @@ void ShowMaximizedOn(QWidget* window, QScreen* target, bool fullScreen = false);
 
 // The monitor of that output name, or nullptr.
 QScreen* ScreenNamed(const QString& name);
+// The monitors' output names, in Qt's order (the primary first).
+QStringList ScreenNames();
 
 // Keeps a top-level window on its monitor while it shows: when that monitor
 // is unplugged, the window goes maximised to the primary one; when it is
