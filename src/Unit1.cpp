@@ -9,6 +9,7 @@
 #include "platform/components/FileDrop.h"
 #include "platform/core/Guard.h"
 #include "platform/core/TextCodec.h"
+#include "platform/desktop/AwakeWhileShown.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Settings.h"
 #include "platform/files/TextFile.h"
@@ -17,10 +18,14 @@
 #include "platform/winapi/ShellExecute.h"
 #include "platform/winapi/StrPLCopy.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <utility>
 
 TForm1* Form1 = nullptr;
+StartOptions StartCommandLine;
 
 using namespace platform;
 
@@ -79,10 +84,54 @@ void TForm1::FormCreate() {
             return LeggiIni(settingsFile, section, key);
         });
     Edit1->setText(settings.desktop);
+    startChoices_ = platform::ReadStartChoices(platform::DeskValuesOf(settings),
+                                               QFileInfo(settingsFile).absolutePath(),
+                                               StartCommandLine.desk, StartCommandLine.folder);
     // The default picture is the likely first composition: decoded while the
     // credits are read.
     DecodeAhead({Edit1->text()});
-    MostraCrediti();
+    if (!StartsComposed()) MostraCrediti();
+}
+
+void TForm1::ApplyStartChoices() {
+    ApplyChoices(startChoices_);
+    if (!StartsComposed()) return;
+    // Watched unattended: the screen stays awake whenever the desk screen shows.
+    platform::KeepAwakeWhileShown(Form2, true);
+    CreaDeskScreen();
+    Application->SetShowMainForm(false);
+    HideInTray();
+}
+
+void TForm1::ApplyChoices(const platform::StartChoices& choices) {
+    for (const QString& problem : choices.problems) platform::ReportStartProblem(problem);
+    SetStartControls(choices);
+    if (choices.background) SetDeskColor(*choices.background);
+    if (choices.font || choices.textColour) SetDeskFont(choices.font, choices.textColour);
+    if (!choices.screen && !choices.fullScreen) return;  // the monitor as it was
+    if (!Form2->ChooseScreen(choices.screen, choices.fullScreen.value_or(false)))
+        platform::ReportStartProblem(
+            platform::MissingScreenText(*choices.screen, platform::ScreenNames()));
+}
+
+// The text and the check boxes, as the user would type and tick them.
+void TForm1::SetStartControls(const platform::StartChoices& choices) {
+    if (choices.textFile) LoadStartText(*choices.textFile);
+    if (choices.text) Memo1->setText(*choices.text);
+    const std::pair<QCheckBox*, std::optional<bool>> boxes[] = {{CheckBox1, choices.fit},
+                                                                {CheckBox2, choices.proportional},
+                                                                {CheckBox3, choices.centre},
+                                                                {CheckBox4, choices.picture}};
+    for (const auto& [box, checked] : boxes)
+        if (checked) box->setChecked(*checked);
+}
+
+void TForm1::LoadStartText(const QString& fileName) {
+    try {
+        Memo1->setText(platform::LoadTextFile(fileName));
+    } catch (const std::exception&) {
+        platform::ReportStartProblem(platform::UnreadableTextFileText(fileName));
+    }
 }
 
 void TForm1::DecodeAhead(const QStringList& paths) {
@@ -137,6 +186,21 @@ void TForm1::BitBtn5Click() {
     });
 }
 
+// As "Colore Sfondo" confirmed with the colour: the dialog opens on it next.
+void TForm1::SetDeskColor(const QColor& color) {
+    ColorDialog1.SetColor(color);
+    platform::SetWindowColor(Form2, ColorDialog1.Color());
+}
+
+// As "Colore e Font Scritta" confirmed with what is given, the rest as the
+// dialog holds it.
+void TForm1::SetDeskFont(const std::optional<QFont>& font, const std::optional<QColor>& color) {
+    if (font) FontDialog1.SetFont(*font);
+    if (color) FontDialog1.SetColor(*color);
+    Form2->Label1->setFont(FontDialog1.Font());
+    Form2->Label1->SetColor(FontDialog1.Color());
+}
+
 void TForm1::BitBtn6Click() {
     platform::Silently([this] {
         // Cancel loads nothing: the text typed so far stays.
@@ -188,12 +252,14 @@ void TForm1::Mostra1Click() {
 void TForm1::Nascondi1Click() {
     // Without a notification area nothing could bring a hidden designer back:
     // it goes to the taskbar instead.
-    Application->Guard([this] {
-        if (NotifyIconShown(DatiTray.hWnd, DatiTray.uID))
-            hide();
-        else
-            showMinimized();
-    });
+    Application->Guard([this] { HideInTray(); });
+}
+
+void TForm1::HideInTray() {
+    if (NotifyIconShown(DatiTray.hWnd, DatiTray.uID))
+        hide();
+    else
+        showMinimized();
 }
 
 void TForm1::EditaImmagine1Click() {
@@ -209,7 +275,7 @@ void CreaDeskScreen() {
         if (Form1->CheckBox4->isChecked()) CaricaImmagine();
         ImpostaScritta();
     });
-    platform::ShowMaximizedBeside(Form2, Form1);
+    Form2->ShowOnItsMonitor(Form1);
 }
 
 void CaricaImmagine() {
@@ -252,16 +318,28 @@ void TakeHandedOverLine(const platform::HandedOverLine& handed) {
         // Help, version and wrong options were answered by the start itself.
         if (line.action != platform::CommandLine::Action::Run) return;
         // No argument: the designer, as the icon's left click shows it, without the notice.
-        if (line.path.isEmpty()) return ShowInFront(Form1);
-        const QString path = QDir(handed.workingFolder).absoluteFilePath(line.path);
-        const platform::StartPlace place = platform::StartPlaceFor(path);
-        if (place.refused) return platform::ShowErrorReport(place.refusal);
-        if (!place.picture.isEmpty()) {
-            Form1->Edit1->setText(place.picture);
-        } else {
-            Form1->FileListBox1->SetDirectory(place.folder);
-            Form1->FileListBox2->SetDirectory(place.folder);
-        }
-        // The composition options given with it apply here, then recompose.
+        if (line.path.isEmpty() && line.desk.empty()) return ShowInFront(Form1);
+        if (!line.path.isEmpty() && !TakeHandedOverPath(line.path, handed.workingFolder)) return;
+        // Composition options given with it apply as at start, then it is composed.
+        if (line.desk.empty()) return;
+        Form1->ApplyChoices(platform::ReadStartChoices({}, QString(), line.desk,
+                                                       handed.workingFolder));
+        CreaDeskScreen();
     });
+}
+
+bool TakeHandedOverPath(const QString& given, const QString& workingFolder) {
+    const QString path = QDir(workingFolder).absoluteFilePath(given);
+    const platform::StartPlace place = platform::StartPlaceFor(path);
+    if (place.refused) {
+        platform::ShowErrorReport(place.refusal);
+        return false;
+    }
+    if (!place.picture.isEmpty()) {
+        Form1->Edit1->setText(place.picture);
+    } else {
+        Form1->FileListBox1->SetDirectory(place.folder);
+        Form1->FileListBox2->SetDirectory(place.folder);
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 // The designer: the main window where the user prepares the desk screen, and
 // the routines that compose it.
 
+#include "platform/app/StartComposition.h"
 #include "platform/components/ImageList.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/dialogs/ColorDialog.h"
@@ -33,6 +34,16 @@ public:
     // The notification icon's mouse events, as message WM_MESSAGGIOTRAY.
     void MessaggioTray(platform::TMessage& Msg);
 
+    // The composition given at start, set once the desk screen exists as if
+    // the user had set it; with "show" it is composed at once and the
+    // designer waits behind the notification icon.
+    void ApplyStartChoices();
+    // Sets the designer's controls and the desk screen's colour, font and
+    // monitor to the choices, as the user would.
+    void ApplyChoices(const platform::StartChoices& choices);
+    // Whether the program starts straight into the composition (--show).
+    bool StartsComposed() const { return startChoices_.show.value_or(false); }
+
 public slots:
     void BitBtn1Click();
     void BitBtn2Click();
@@ -56,12 +67,27 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    void HideInTray();
+    void SetStartControls(const platform::StartChoices& choices);
+    void SetDeskColor(const QColor& color);
+    void SetDeskFont(const std::optional<QFont>& font, const std::optional<QColor>& color);
+    void LoadStartText(const QString& fileName);
     // Decodes pictures likely to be composed next, in the background, as the
     // choices stand now.
     void DecodeAhead(const QStringList& paths);
+
+    platform::StartChoices startChoices_;
 };
 
 extern TForm1* Form1;
+
+// The composition options of the command line, given before the designer is
+// created, and the folder a relative file name on it is taken from.
+struct StartOptions {
+    platform::DeskValues desk;
+    QString folder;
+};
+extern StartOptions StartCommandLine;
 
 // The message the notification icon sends to the designer.
 constexpr platform::UINT WM_MESSAGGIOTRAY = platform::WM_USER + 1;
@@ -73,3 +99,6 @@ QString LeggiIni(const QString& fileName, const QString& section, const QString&
 void MostraCrediti();
 // A later start's command line, handed over to this running program.
 void TakeHandedOverLine(const platform::HandedOverLine& handed);
+// A later start's picture goes into the path, its folder to the galleries;
+// false, and said, when it is neither.
+bool TakeHandedOverPath(const QString& given, const QString& workingFolder);

@@ -9,6 +9,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QScreen>
 
 TForm2* Form2 = nullptr;
 
@@ -41,13 +42,36 @@ TForm2::~TForm2() {
 int TForm2::Width() const { return platform::OuterSize(this, kDesignedOuterSize).width(); }
 int TForm2::Height() const { return platform::OuterSize(this, kDesignedOuterSize).height(); }
 
+bool TForm2::ChooseScreen(const std::optional<platform::ScreenChoice>& screen, bool fullScreen) {
+    fullScreen_ = fullScreen;
+    if (!screen) return true;
+    const QStringList names = platform::ScreenNames();
+    const int index = platform::FindScreen(names, *screen);
+    // A name not there now is still the monitor to come to when it is
+    // plugged in; a number names only what is there.
+    chosenScreen_ = index >= 0 ? names[index] : screen->name;
+    return index >= 0;
+}
+
+void TForm2::ShowOnItsMonitor(const QWidget* designer) {
+    QScreen* chosen = platform::ScreenNamed(chosenScreen_);
+    QScreen* target = chosen ? chosen : designer->screen();
+    platform::ShowMaximizedOn(this, target, fullScreen_);
+    keeper_.Shown(chosenScreen_.isEmpty() ? target->name() : chosenScreen_, fullScreen_);
+}
+
+void TForm2::SwitchFullScreen() {
+    platform::ToggleFullScreen(this);
+    keeper_.SetFullScreen(isFullScreen());
+}
+
 void TForm2::contextMenuEvent(QContextMenuEvent* event) { PopupMenu1->popup(event->globalPos()); }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
         Chiudi1Click();
     else if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier)
-        platform::ToggleFullScreen(this);
+        SwitchFullScreen();
     else
         QWidget::keyPressEvent(event);
 }

@@ -10,6 +10,8 @@
 #include "platform/desktop/SessionSignals.h"
 #include "platform/desktop/SingleInstance.h"
 
+#include <QDir>
+
 int main(int argc, char* argv[]) {
     const QString name = platform::ProgramName(argv[0]);
     const QStringList arguments = platform::CommandLineArguments(argc, argv);
@@ -27,15 +29,20 @@ int main(int argc, char* argv[]) {
     platform::TApplication Application;
     Application.Initialize();
     Application.SetTitle("Vellamora- Tinvarel");
+    // A file named by a composition option is where the program was started.
+    StartCommandLine = {line.desk, QDir::currentPath()};
     // A folder or picture given on the command line is where the galleries
     // start, as if the program had been started there.
     const platform::StartPlace place = platform::EnterStartPlace(line.path);
     Application.CreateForm(Form1);
     if (!place.picture.isEmpty()) Form1->Edit1->setText(place.picture);
     Application.CreateForm(Form2);
+    Form1->ApplyStartChoices();
     QObject::connect(&instance, &platform::SingleInstance::commandLineHandedOver,
                      TakeHandedOverLine);
     instance.StartDelivering();
-    if (place.refused) platform::ShowErrorReport(place.refusal);
+    // A program that starts composed may run unattended: no box waits there.
+    if (place.refused && Form1->StartsComposed()) platform::ReportStartProblem(place.refusal);
+    if (place.refused && !Form1->StartsComposed()) platform::ShowErrorReport(place.refusal);
     return Application.Run();
 }

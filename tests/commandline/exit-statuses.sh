@@ -32,6 +32,7 @@ expect "the first of them, after a path" 2 '' '^vellamora: opzione sconosciuta "
 first=$("${nodisplay[@]}" "$program" --non-esiste 2>&1 >/dev/null | head -n1)
 [[ $first == 'vellamora: opzione sconosciuta "--non-esiste"' ]] && echo "ok: the option first, then the usage" ||
     { echo "FAIL: first line: $first"; failures=$((failures + 1)); }
+expect "an option without its value" 2 '' '^vellamora: manca il valore dell.opzione "--font"$' -- "${nodisplay[@]}" "$program" --font
 expect "two paths" 2 '' '^Uso: vellamora' -- "${nodisplay[@]}" "$program" a.jpg b.jpg
 expect "no display at all" 1 '' '^vellamora: nessuno schermo' -- "${nodisplay[@]}" "$program"
 lines=$("${nodisplay[@]}" "$program" 2>&1 >/dev/null | wc -l)

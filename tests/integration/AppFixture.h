@@ -42,6 +42,7 @@ protected:
 
     void TearDown() override {
         app_.reset();  // the hooks are put back after every test (TestHooks.h)
+        StartCommandLine = {};
     }
 
     void StartProgram() {
@@ -50,6 +51,7 @@ protected:
         app_->SetTitle("Vellamora- Tinvarel");
         app_->CreateForm(Form1);
         app_->CreateForm(Form2);
+        Form1->ApplyStartChoices();
         app_->ShowMainForm();
     }
 

@@ -54,6 +54,26 @@ TEST_F(HandOver, AFolderBecomesBothGalleriesFolder) {
     EXPECT_TRUE(Form2->isVisible());
 }
 
+TEST_F(HandOver, CompositionOptionsApplyAndComposeWithThePictureGivenWithThem) {
+    const QString picture = MakePicture("avviso.png", {40, 30}, Qt::red);
+    ASSERT_FALSE(Form2->isVisible());
+    Hand({"avviso.png", "--text", "Chiuso\\noggi", "--centre", "--fit"}, folder_.path());
+    EXPECT_EQ(Form1->Edit1->text(), picture);
+    EXPECT_EQ(Form1->Memo1->text(), QString("Chiuso\r\noggi"));
+    EXPECT_TRUE(Form1->CheckBox3->isChecked());
+    EXPECT_TRUE(Form1->CheckBox1->isChecked());
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_EQ(Form2->Label1->caption(), QString("Chiuso\r\noggi"));
+    EXPECT_TRUE(Form2->Image1->isVisible());
+}
+
+TEST_F(HandOver, ShowAloneComposesAgainAsTheChoicesStand) {
+    Form1->Memo1->setText("Avviso");
+    Hand({"--show"}, folder_.path());
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_EQ(Form2->Label1->caption(), QString("Avviso"));
+}
+
 TEST_F(HandOver, NoArgumentShowsTheHiddenDesignerWithoutTheNotice) {
     Form1->Nascondi1Click();
     Form1->hide();

@@ -1,6 +1,7 @@
 #include "TestHooks.h"
 
 #include "platform/app/MessageBox.h"
+#include "platform/app/StartComposition.h"
 #include "platform/dialogs/ColorDialog.h"
 #include "platform/dialogs/FontDialog.h"
 #include "platform/dialogs/OpenDialog.h"
@@ -19,6 +20,7 @@ void ResetTestHooks() {
     platform::FontDialog::answer = nullptr;
     platform::notificationAreaSeam = nullptr;
     platform::statusNotifierHostSeam = nullptr;
+    platform::startProblemSeam = nullptr;
 }
 
 class HookReset : public testing::EmptyTestEventListener {

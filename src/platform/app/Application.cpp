@@ -57,7 +57,7 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TApplication::ShowMainForm() {
-    if (mainForm_) mainForm_->show();
+    if (mainForm_ && showMainForm_) mainForm_->show();
 }
 
 int TApplication::Run() {

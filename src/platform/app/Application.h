@@ -30,6 +30,9 @@ public:
     // Shows the main form, runs the loop until the program ends, then tears down.
     int Run();
     void ShowMainForm();
+    // Whether ShowMainForm (and so Run) shows it: not for a program that
+    // starts hidden.
+    void SetShowMainForm(bool show) { showMainForm_ = show; }
     void Terminate();
     void DestroyForms();
 
@@ -54,6 +57,7 @@ private:
     QString title_;
     std::vector<QWidget*> forms_;
     QWidget* mainForm_ = nullptr;
+    bool showMainForm_ = true;
 };
 
 // The program's single application object, as the units reach it.

@@ -26,6 +26,35 @@ bool IsOption(const QString& argument) { return argument.size() > 1 && argument.
 // Qt's options take one dash or two.
 QString OneDash(const QString& option) { return option.startsWith("--") ? option.mid(1) : option; }
 
+CommandLine Answer(CommandLine::Action action) {
+    CommandLine line;
+    line.action = action;
+    return line;
+}
+
+CommandLine Usage(const QString& wrongOption, const QString& lacksValue = {}) {
+    CommandLine line = Answer(CommandLine::Action::Usage);
+    line.wrongOption = wrongOption;
+    line.lacksValue = lacksValue;
+    return line;
+}
+
+// Reads a composition option at arguments[i], its value after "=" or in the
+// next argument (then i moves to it); false when the value is missing or a
+// flag was given one.
+bool ReadDeskOption(const QStringList& arguments, int& i, DeskValues& desk) {
+    const QString& argument = arguments[i];
+    const DeskOption* option = FindDeskOption(argument.section('=', 0, 0));
+    const bool joined = argument.contains('=');
+    if (option->flagValue) {
+        desk[option->key] = option->flagValue;
+        return !joined;
+    }
+    if (!joined && i + 1 >= arguments.size()) return false;
+    desk[option->key] = joined ? argument.section('=', 1) : arguments[++i];
+    return true;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(const QStringList& arguments) {
@@ -39,16 +68,19 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "-h" || argument == "--help") {
-            return {CommandLine::Action::Help, {}, {}};
+            return Answer(CommandLine::Action::Help);
         } else if (argument == "-v" || argument == "--version") {
-            return {CommandLine::Action::Version, {}, {}};
+            return Answer(CommandLine::Action::Version);
+        } else if (FindDeskOption(argument.section('=', 0, 0))) {
+            if (!ReadDeskOption(arguments, i, line.desk))
+                return argument.contains('=') ? Usage(argument) : Usage({}, argument);
         } else if (kQtOptionsWithValue.contains(OneDash(argument).section('=', 0, 0))) {
             if (!argument.contains('=')) ++i;
         } else if (!kQtOptions.contains(OneDash(argument))) {
-            return {CommandLine::Action::Usage, {}, argument};
+            return Usage(argument);
         }
     }
-    if (paths.size() > 1) return {CommandLine::Action::Usage, {}, {}};
+    if (paths.size() > 1) return Usage({});
     if (!paths.isEmpty()) line.path = paths.constFirst();
     return line;
 }
@@ -99,6 +131,27 @@ QString HelpText(const QString& programName) {
            "  -h, --help     mostra questo aiuto ed esce\n"
            "  -v, --version  mostra la versione ed esce\n"
            "\n"
+           "La composizione all'avvio, come se la si fosse scelta nel Designer (tra\n"
+           "parentesi la chiave della sezione [desk] del file di impostazioni; la riga\n"
+           "di comando vince sul file, un valore sbagliato viene segnalato e ignorato):\n"
+           "  --text-file FILE      il testo letto dal file (text-file=FILE)\n"
+           "  --text TESTO          il testo, \\n per andare a capo (text=TESTO)\n"
+           "  --fit                 \"Adatta\" (fit=1)\n"
+           "  --proportional        \"Proporzionale\" (proportional=1)\n"
+           "  --no-picture          senza \"Immagine\" (picture=0)\n"
+           "  --centre              \"Centra\" (centre=1)\n"
+           "  --background COLORE   il colore di sfondo, #RRGGBB o un nome come red\n"
+           "                        (background=COLORE)\n"
+           "  --text-colour COLORE  il colore del testo (text-colour=COLORE)\n"
+           "  --font \"FAMIGLIA,DIMENSIONE[,bold][,italic][,underline][,strikeout]\"\n"
+           "                        il font del testo, la dimensione in punti (font=...)\n"
+           "  --screen NOME|N       lo schermo della schermata: il nome dell'uscita, come\n"
+           "                        lo mostra xrandr, o il numero da 1 (screen=NOME|N)\n"
+           "  --full-screen         la schermata a schermo intero (full-screen=1)\n"
+           "  --show                parte con la schermata già composta, senza l'avviso\n"
+           "                        dei crediti e con il Designer nascosto nell'area di\n"
+           "                        notifica (show=1)\n"
+           "\n"
            "L'immagine predefinita viene dalla chiave \"desktop\" della sezione [ini] del\n"
            "primo file di impostazioni trovato: accanto al programma (vellamora.ini),\n"
            "poi $XDG_CONFIG_HOME/vellamora/vellamora.ini, poi vellamora/vellamora.ini\n"
@@ -125,6 +178,10 @@ QString WrongOptionText(const QString& programName, const QString& option) {
     return QString("%1: opzione sconosciuta \"%2\"\n").arg(programName, option);
 }
 
+QString LacksValueText(const QString& programName, const QString& option) {
+    return QString("%1: manca il valore dell'opzione \"%2\"\n").arg(programName, option);
+}
+
 int AnswerCommandLine(const CommandLine& line, const QString& programName) {
     switch (line.action) {
     case CommandLine::Action::Help: std::fputs(qPrintable(HelpText(programName)), stdout); return 0;
@@ -132,6 +189,8 @@ int AnswerCommandLine(const CommandLine& line, const QString& programName) {
     case CommandLine::Action::Usage:
         if (!line.wrongOption.isEmpty())
             std::fputs(qPrintable(WrongOptionText(programName, line.wrongOption)), stderr);
+        if (!line.lacksValue.isEmpty())
+            std::fputs(qPrintable(LacksValueText(programName, line.lacksValue)), stderr);
         std::fputs(qPrintable(UsageText(programName)), stderr);
         return 2;
     case CommandLine::Action::Run: break;

@@ -1,6 +1,9 @@
 #pragma once
-// The program's command line: vellamora [PICTURE | FOLDER], --help and
-// --version, what the path given on it stands for, and what it prints.
+// The program's command line: vellamora [OPTION...] [PICTURE | FOLDER],
+// --help and --version, what the path given on it stands for, and what it
+// prints. The composition's options are StartComposition.h's.
+
+#include "StartComposition.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +15,8 @@ struct CommandLine {
     Action action = Action::Run;
     QString path;         // the one argument given, as given (empty: none)
     QString wrongOption;  // with Usage: the option not understood (empty: none)
+    QString lacksValue;   // with Usage: the option given without its value
+    DeskValues desk;      // the composition's options, by their [desk] key
 };
 
 // The arguments after the program's name, as the system passed them.
@@ -41,6 +46,7 @@ QString HelpText(const QString& programName);
 QString VersionText();
 QString UsageText(const QString& programName);
 QString WrongOptionText(const QString& programName, const QString& option);
+QString LacksValueText(const QString& programName, const QString& option);
 QString RefusedPathText(const QString& path);
 QString UnreadableFolderText(const QString& path);
 

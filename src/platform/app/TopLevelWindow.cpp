@@ -1,6 +1,8 @@
 #include "TopLevelWindow.h"
 
+#include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -30,13 +32,84 @@ QSize OuterSize(const QWidget* window, const QSize& designedOuterSize) {
 }
 
 void ShowMaximizedBeside(QWidget* window, const QWidget* reference) {
-    QScreen* target = reference ? reference->screen() : nullptr;
+    ShowMaximizedOn(window, reference ? reference->screen() : nullptr);
+}
+
+void ShowMaximizedOn(QWidget* window, QScreen* target, bool fullScreen) {
     if (target && window->screen() != target) {
-        if (window->isMaximized()) window->showNormal();
+        // A window manager moves a window only out of those states.
+        if (window->isMaximized() || window->isFullScreen()) window->showNormal();
         window->move(target->availableGeometry().topLeft());
     }
-    window->setWindowState((window->windowState() | Qt::WindowMaximized) & ~Qt::WindowFullScreen);
+    const Qt::WindowStates others =
+        window->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen);
+    window->setWindowState(others | (fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized));
     ShowInFront(window);
+}
+
+QScreen* ScreenNamed(const QString& name) {
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == name) return screen;
+    return nullptr;
+}
+
+QStringList ScreenNames() {
+    QStringList names;
+    for (const QScreen* screen : QGuiApplication::screens()) names << screen->name();
+    return names;
+}
+
+MonitorKeeper::MonitorKeeper(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &MonitorKeeper::Removed);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &MonitorKeeper::Added);
+}
+
+void MonitorKeeper::Shown(const QString& home, bool fullScreen) {
+    home_ = home;
+    fullScreenThere_ = false;
+    fullScreen_ = fullScreen;
+    away_ = !home.isEmpty() && !ScreenNamed(home);
+}
+
+void MonitorKeeper::SetFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
+
+void MonitorKeeper::Removed(QScreen* screen) {
+    if (away_ || !window_->isVisible() || screen->name() != home_) return;
+    away_ = true;
+    fullScreenThere_ = false;
+    // Once Qt has let the monitor go and given the window another.
+    QTimer::singleShot(0, this, [this] {
+        if (window_->isVisible()) ShowMaximizedOn(window_, QGuiApplication::primaryScreen());
+    });
+}
+
+void MonitorKeeper::Added(QScreen* screen) {
+    if (!away_ || screen->name() != home_) return;
+    away_ = false;
+    QTimer::singleShot(0, this, [this] {
+        QScreen* home = ScreenNamed(home_);
+        if (!home || !window_->isVisible()) return;
+        // A window manager asked for full screen while it moves and
+        // maximises the window may lose the request: that waits for it.
+        fullScreenThere_ = fullScreen_;
+        ShowMaximizedOn(window_, home);
+        FullScreenOnceThere();  // it may be there already
+    });
+}
+
+bool MonitorKeeper::eventFilter(QObject* watched, QEvent* event) {
+    const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (watched == window_ && moved) FullScreenOnceThere();
+    return false;
+}
+
+void MonitorKeeper::FullScreenOnceThere() {
+    const QScreen* home = ScreenNamed(home_);
+    if (!fullScreenThere_ || !home || !home->geometry().contains(window_->frameGeometry().center()))
+        return;
+    fullScreenThere_ = false;
+    window_->setWindowState(window_->windowState() | Qt::WindowFullScreen);
 }
 
 void ToggleFullScreen(QWidget* window) {

@@ -11,6 +11,18 @@ namespace platform {
 const std::vector<SettingsKey>& SettingsKeys() {
     static const std::vector<SettingsKey> kKeys = {
         {"ini", "desktop", &Settings::desktop},
+        {"desk", "text-file", &Settings::deskTextFile},
+        {"desk", "text", &Settings::deskText},
+        {"desk", "fit", &Settings::deskFit},
+        {"desk", "proportional", &Settings::deskProportional},
+        {"desk", "picture", &Settings::deskPicture},
+        {"desk", "centre", &Settings::deskCentre},
+        {"desk", "background", &Settings::deskBackground},
+        {"desk", "text-colour", &Settings::deskTextColour},
+        {"desk", "font", &Settings::deskFont},
+        {"desk", "screen", &Settings::deskScreen},
+        {"desk", "full-screen", &Settings::deskFullScreen},
+        {"desk", "show", &Settings::deskShow},
     };
     return kKeys;
 }

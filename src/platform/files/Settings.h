@@ -15,6 +15,19 @@ namespace platform {
 // null string; one it sets to nothing is an empty string.
 struct Settings {
     QString desktop;  // the default background picture's path
+    // [desk]: a composition given at start (StartComposition.h), as written.
+    QString deskTextFile;
+    QString deskText;
+    QString deskFit;
+    QString deskProportional;
+    QString deskPicture;
+    QString deskCentre;
+    QString deskBackground;
+    QString deskTextColour;
+    QString deskFont;
+    QString deskScreen;
+    QString deskFullScreen;
+    QString deskShow;
 };
 
 struct SettingsKey {

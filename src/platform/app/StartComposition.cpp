@@ -1,0 +1,261 @@
+#include "StartComposition.h"
+
+#include "platform/files/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace platform {
+
+std::function<void(const QString&)> startProblemSeam;
+
+const std::vector<DeskOption>& DeskOptions() {
+    static const std::vector<DeskOption> options = {
+        {"--text-file", "text-file", nullptr},
+        {"--text", "text", nullptr},
+        {"--fit", "fit", "1"},
+        {"--proportional", "proportional", "1"},
+        {"--no-picture", "picture", "0"},
+        {"--centre", "centre", "1"},
+        {"--background", "background", nullptr},
+        {"--text-colour", "text-colour", nullptr},
+        {"--font", "font", nullptr},
+        {"--screen", "screen", nullptr},
+        {"--full-screen", "full-screen", "1"},
+        {"--show", "show", "1"},
+        {"--follow", "follow", "1"},
+    };
+    return options;
+}
+
+const DeskOption* FindDeskOption(const QString& option) {
+    for (const DeskOption& known : DeskOptions())
+        if (option == QLatin1String(known.option)) return &known;
+    return nullptr;
+}
+
+DeskValues DeskValuesOf(const Settings& settings) {
+    DeskValues values;
+    for (const SettingsKey& key : SettingsKeys()) {
+        const QString& value = settings.*key.field;
+        if (QLatin1String(key.section) == QLatin1String("desk") && !value.isNull())
+            values[QString::fromLatin1(key.key)] = value;
+    }
+    return values;
+}
+
+std::optional<QColor> ReadColour(const QString& value) {
+    static const QRegularExpression hex("^#[0-9A-Fa-f]{6}$");
+    if (hex.match(value).hasMatch()) return QColor(value);
+    // A name; "transparent" is one of Qt's, but no colour to show.
+    for (const QString& name : QColor::colorNames())
+        if (name.compare(value, Qt::CaseInsensitive) == 0 && name != "transparent")
+            return QColor(name);
+    return std::nullopt;
+}
+
+namespace {
+
+// The styles a font may name after its size, each a setter of QFont.
+const struct {
+    const char* name;
+    void (QFont::*set)(bool);
+} kFontStyles[] = {{"bold", &QFont::setBold},
+                   {"italic", &QFont::setItalic},
+                   {"underline", &QFont::setUnderline},
+                   {"strikeout", &QFont::setStrikeOut}};
+
+bool SetFontStyle(QFont& font, const QString& style, QStringList& named) {
+    const QString name = style.trimmed().toLower();
+    if (named.contains(name)) return false;
+    for (const auto& known : kFontStyles) {
+        if (name != QLatin1String(known.name)) continue;
+        (font.*known.set)(true);
+        named << name;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<QFont> ReadFont(const QString& value) {
+    const QStringList parts = value.split(',');
+    if (parts.size() < 2) return std::nullopt;
+    const QString family = parts[0].trimmed();
+    bool number = false;
+    const double points = parts[1].trimmed().toDouble(&number);
+    if (family.isEmpty() || !number || points < 1 || points > kMaxFontPoints) return std::nullopt;
+    QFont font(family);
+    font.setPointSizeF(points);
+    QStringList named;
+    for (int i = 2; i < parts.size(); ++i)
+        if (!SetFontStyle(font, parts[i], named)) return std::nullopt;
+    return font;
+}
+
+std::optional<ScreenChoice> ReadScreen(const QString& value) {
+    const QString given = value.trimmed();
+    if (given.isEmpty()) return std::nullopt;
+    static const QRegularExpression digits("^[0-9]+$");
+    if (!digits.match(given).hasMatch()) return ScreenChoice{given, 0};
+    bool fits = false;
+    const int number = given.toInt(&fits);
+    if (!fits || number < 1) return std::nullopt;
+    return ScreenChoice{{}, number};
+}
+
+std::optional<bool> ReadSwitch(const QString& value) {
+    const QString word = value.trimmed().toLower();
+    if (word == "1" || word == "true" || word == "yes" || word == "on") return true;
+    if (word == "0" || word == "false" || word == "no" || word == "off") return false;
+    return std::nullopt;
+}
+
+QString ReadEscapes(const QString& value) {
+    QString text;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar next = i + 1 < value.size() ? value[i + 1] : QChar();
+        if (value[i] == '\\' && next == 'n') {
+            text += "\r\n";
+            ++i;
+        } else if (value[i] == '\\' && next == '\\') {
+            text += '\\';
+            ++i;
+        } else {
+            text += value[i];
+        }
+    }
+    return text;
+}
+
+namespace {
+
+// Reads one value into its choice; false when it is wrong.
+using ChoiceReader =
+    std::function<bool(StartChoices&, const QString& value, const QString& folder)>;
+
+template <class T>
+ChoiceReader Into(std::optional<T> StartChoices::*choice,
+                  std::optional<T> (*read)(const QString&)) {
+    return [choice, read](StartChoices& choices, const QString& value, const QString&) {
+        const std::optional<T> got = read(value);
+        if (got) choices.*choice = got;
+        return got.has_value();
+    };
+}
+
+const std::map<QString, ChoiceReader>& ChoiceReaders() {
+    static const std::map<QString, ChoiceReader> readers = {
+        {"text-file",
+         [](StartChoices& choices, const QString& value, const QString& folder) {
+             if (value.trimmed().isEmpty()) return false;
+             choices.textFile = QDir::cleanPath(QDir(folder).absoluteFilePath(value));
+             return true;
+         }},
+        {"text",
+         [](StartChoices& choices, const QString& value, const QString&) {
+             choices.text = ReadEscapes(value);
+             return true;
+         }},
+        {"fit", Into(&StartChoices::fit, ReadSwitch)},
+        {"proportional", Into(&StartChoices::proportional, ReadSwitch)},
+        {"picture", Into(&StartChoices::picture, ReadSwitch)},
+        {"centre", Into(&StartChoices::centre, ReadSwitch)},
+        {"background", Into(&StartChoices::background, ReadColour)},
+        {"text-colour", Into(&StartChoices::textColour, ReadColour)},
+        {"font", Into(&StartChoices::font, ReadFont)},
+        {"screen", Into(&StartChoices::screen, ReadScreen)},
+        {"full-screen", Into(&StartChoices::fullScreen, ReadSwitch)},
+        {"show", Into(&StartChoices::show, ReadSwitch)},
+        {"follow", Into(&StartChoices::follow, ReadSwitch)},
+    };
+    return readers;
+}
+
+// What a wrong value of the key should have been.
+QString Expected(const QString& key) {
+    if (key == "background" || key == "text-colour") return "#RRGGBB o il nome di un colore";
+    if (key == "font") return "FAMIGLIA,DIMENSIONE[,bold][,italic][,underline][,strikeout]";
+    if (key == "screen") return "il nome di un'uscita o un numero da 1";
+    if (key == "text-file") return "il nome di un file";
+    return "1 o 0";
+}
+
+QString WrongValueText(const QString& where, const QString& key, const QString& value) {
+    return QString("valore non valido per %1: \"%2\" (atteso: %3), ignorato")
+        .arg(where, value, Expected(key));
+}
+
+QString OptionOfKey(const QString& key) {
+    for (const DeskOption& option : DeskOptions())
+        if (key == QLatin1String(option.key)) return QString::fromLatin1(option.option);
+    return key;
+}
+
+// Reads the values of one place; the keys it took.
+QStringList ReadPlace(StartChoices& choices, const DeskValues& values, const QString& folder,
+                      bool commandLine, const QStringList& taken) {
+    QStringList took;
+    for (const auto& [key, value] : values) {
+        const auto reader = ChoiceReaders().find(key);
+        if (reader == ChoiceReaders().end() || taken.contains(key)) continue;
+        if (reader->second(choices, value, folder)) {
+            took << key;
+            continue;
+        }
+        const QString where = commandLine ? OptionOfKey(key) : "[desk] " + key;
+        choices.problems << WrongValueText(where, key, value);
+    }
+    return took;
+}
+
+}  // namespace
+
+StartChoices ReadStartChoices(const DeskValues& fromFile, const QString& fileFolder,
+                              const DeskValues& fromLine, const QString& lineFolder) {
+    StartChoices choices;
+    QStringList taken = ReadPlace(choices, fromLine, lineFolder, true, {});
+    // The text is one choice: the command line's either way replaces the file's.
+    if (taken.contains("text") || taken.contains("text-file"))
+        taken << "text"
+              << "text-file";
+    ReadPlace(choices, fromFile, fileFolder, false, taken);
+    return choices;
+}
+
+int FindScreen(const QStringList& names, const ScreenChoice& choice) {
+    if (choice.number > 0) return choice.number <= names.size() ? choice.number - 1 : -1;
+    const int exact = int(names.indexOf(choice.name));
+    if (exact >= 0) return exact;
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(choice.name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QString ScreenChoiceText(const ScreenChoice& choice) {
+    return choice.number > 0 ? QString::number(choice.number) : choice.name;
+}
+
+QString MissingScreenText(const ScreenChoice& choice, const QStringList& names) {
+    return QString("lo schermo \"%1\" non c'è (schermi: %2), la schermata va su quello del "
+                   "Designer")
+        .arg(ScreenChoiceText(choice), names.join(", "));
+}
+
+QString UnreadableTextFileText(const QString& path) {
+    return QString("impossibile leggere il file di testo \"%1\", il testo resta com'era")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void ReportStartProblem(const QString& line) {
+    if (startProblemSeam) {
+        startProblemSeam(line);
+        return;
+    }
+    std::fputs(qPrintable(QCoreApplication::applicationName() + ": " + line + "\n"), stderr);
+}
+
+}  // namespace platform
