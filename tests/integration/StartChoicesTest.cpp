@@ -17,11 +17,11 @@ protected:
     }
     // Starts the program with these composition options on its command line.
     void Start(const platform::DeskValues& desk) {
-        StartCommandLine = {desk, folder.path()};
+        StartCommandLine = {desk, folder_.path()};
         AppFixture::SetUp();
     }
     QString MakeText(const QString& name, const QByteArray& bytes) {
-        QFile file(folder.filePath(name));
+        QFile file(folder_.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return file.fileName();
@@ -52,8 +52,8 @@ TEST_F(StartChoices, SetTheControlsAsTheUserWould) {
     EXPECT_TRUE(Form2->Label1->font().bold() && Form2->Label1->font().italic());
     EXPECT_EQ(Form2->Label1->Color(), QColor(Qt::yellow));
     // Without --show the start is the usual one: the credits, then the designer.
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].visibleWindows, 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].visibleWindows, 0);
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_FALSE(Form2->isVisible());
 
@@ -99,27 +99,27 @@ TEST_F(StartChoices, AWrongValueIsSaidAndTheRestApplies) {
 TEST_F(StartChoices, ATextFileThatCannotBeReadIsSaidAndTheTextStays) {
     Start({{"text-file", "manca.txt"}});
     ASSERT_EQ(problems.size(), 1);
-    EXPECT_EQ(problems[0], platform::UnreadableTextFileText(folder.filePath("manca.txt")));
+    EXPECT_EQ(problems[0], platform::UnreadableTextFileText(folder_.filePath("manca.txt")));
     EXPECT_EQ(Form1->Memo1->text(), "Testo Scritta......");
 }
 
 TEST_F(StartChoices, ShowStartsComposedWithoutTheCreditsTheDesignerMinimisedWithoutATray) {
     const QString red = MakePicture("rosso.png", {40, 30}, Qt::red);
-    StartCommandLine = {{{"show", "1"}, {"text", "Benvenuti"}, {"fit", "1"}}, folder.path()};
+    StartCommandLine = {{{"show", "1"}, {"text", "Benvenuti"}, {"fit", "1"}}, folder_.path()};
     // The picture, as the entry puts the one of its command line.
     platform::messageSeam = [this](platform::MessageKind kind, const QString& text) {
-        messages.push_back({kind, text, VisibleTopLevelWindows()});
+        messages_.push_back({kind, text, VisibleTopLevelWindows()});
     };
-    app = std::make_unique<platform::TApplication>();
-    app->Initialize();
-    app->SetTitle("Vellamora- Tinvarel");
-    app->CreateForm(Form1);
+    app_ = std::make_unique<platform::TApplication>();
+    app_->Initialize();
+    app_->SetTitle("Vellamora- Tinvarel");
+    app_->CreateForm(Form1);
     Form1->Edit1->setText(red);
-    app->CreateForm(Form2);
+    app_->CreateForm(Form2);
     Form1->ApplyStartChoices();
-    app->ShowMainForm();
+    app_->ShowMainForm();
 
-    EXPECT_TRUE(messages.empty()) << "no credits notice";
+    EXPECT_TRUE(messages_.empty()) << "no credits notice";
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_TRUE(Form2->isMaximized());
     EXPECT_EQ(Form2->Label1->caption(), "Benvenuti");
@@ -128,13 +128,13 @@ TEST_F(StartChoices, ShowStartsComposedWithoutTheCreditsTheDesignerMinimisedWith
     EXPECT_TRUE(Form1->isMinimized()) << "no notification area: minimised";
     // The logo still shows the credits.
     emit Form1->Image1->clicked();
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages_.size(), 1u);
 }
 
 TEST_F(StartChoices, ShowHidesTheDesignerBehindTheIcon) {
     platform::notificationAreaSeam = [] { return true; };
     Start({{"show", "1"}});
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages_.empty());
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_FALSE(Form1->isVisible());
     EXPECT_TRUE(problems.isEmpty());
@@ -142,7 +142,7 @@ TEST_F(StartChoices, ShowHidesTheDesignerBehindTheIcon) {
     platform::TMessage click{WM_MESSAGGIOTRAY, 0, platform::WM_LBUTTONDOWN, 0};
     Form1->MessaggioTray(click);
     EXPECT_TRUE(Form1->isVisible());
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages_.size(), 1u);
 }
 
 TEST_F(StartChoices, FullScreenStartsEveryCompositionFullScreen) {

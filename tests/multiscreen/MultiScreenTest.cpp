@@ -33,7 +33,7 @@ protected:
         platform::startProblemSeam = [this](const QString& line) { problems << line; };
     }
     void Start(const platform::DeskValues& desk) {
-        StartCommandLine = {desk, folder.path()};
+        StartCommandLine = {desk, folder_.path()};
         AppFixture::SetUp();
     }
     QStringList problems;
