@@ -322,8 +322,8 @@ void TakeHandedOverLine(const platform::HandedOverLine& handed) {
         if (!line.path.isEmpty() && !TakeHandedOverPath(line.path, handed.workingFolder)) return;
         // Composition options given with it apply as at start, then it is composed.
         if (line.desk.empty()) return;
-        Form1->ApplyChoices(platform::ReadStartChoices({}, QString(), line.desk,
-                                                       handed.workingFolder));
+        Form1->ApplyChoices(
+            platform::ReadStartChoices({}, QString(), line.desk, handed.workingFolder));
         CreaDeskScreen();
     });
 }
