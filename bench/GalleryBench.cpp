@@ -38,8 +38,8 @@ QString MakeFolder(QTemporaryDir& folder) {
 
 const QString& Folder() {
     static QTemporaryDir folder;
-    static const QString path = MakeFolder(folder);
-    return path;
+    static const QString kPath = MakeFolder(folder);
+    return kPath;
 }
 
 // A gallery made as the designer makes it: in the working folder, then masked.

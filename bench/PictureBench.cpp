@@ -206,7 +206,7 @@ void ComposeCold(DeskScreen& desk, const QString& path, QImage* surface, bool fi
 // A composition that failed would be timed as a fast one: the last one must
 // have shown a picture.
 void CheckComposed(const DeskScreen& desk, benchmark::State& state) {
-    if (desk.view->GetPicture().isNull()) state.SkipWithError("the composition shows no picture");
+    if (desk.view->GetPicture().IsNull()) state.SkipWithError("the composition shows no picture");
 }
 
 void BM_Cold(benchmark::State& state, const QString* path) {
@@ -485,7 +485,7 @@ void RegisterBenchmarks(bool extras) {
 
 // What a --peak child composes.
 const std::map<QString, std::function<void(DeskScreen&, QImage*)>>& PeakModes() {
-    static const std::map<QString, std::function<void(DeskScreen&, QImage*)>> modes = {
+    static const std::map<QString, std::function<void(DeskScreen&, QImage*)>> kModes = {
         {"none", [](DeskScreen&, QImage*) {}},
         {"project", [](DeskScreen& d, QImage* s) { ComposeCold(d, g.jpeg24, s); }},
         {"naive", [](DeskScreen& d, QImage* s) { ComposeNaive(d, g.jpeg24, s); }},
@@ -493,7 +493,7 @@ const std::map<QString, std::function<void(DeskScreen&, QImage*)>>& PeakModes() 
         {"png24", [](DeskScreen& d, QImage* s) { ComposeCold(d, g.png24, s); }},
         {"png24-naive", [](DeskScreen& d, QImage* s) { ComposeNaive(d, g.png24, s); }},
     };
-    return modes;
+    return kModes;
 }
 
 int Peak(const QString& mode) {

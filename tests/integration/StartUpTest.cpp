@@ -77,7 +77,7 @@ TEST_F(StartUp, ControlsSitWhereDesignedInTabOrder) {
 // size where it was designed.
 TEST_F(StartUp, TheLogoIsDrawnAtItsOwnSize) {
     const platform::pictures::Decoded& logo = Form1->Image1->GetPicture();
-    ASSERT_FALSE(logo.isNull());
+    ASSERT_FALSE(logo.IsNull());
     EXPECT_EQ(logo.size, QSize(50, 25));
     const QImage drawn = Form1->Image1->grab().toImage();
     int ink = 0;

@@ -81,7 +81,7 @@ void TApplication::DestroyForms() {
 
 void TApplication::HandleException(const std::exception& error) {
     const auto* own = dynamic_cast<const Error*>(&error);
-    ShowErrorReport(own ? own->message() : QString::fromLocal8Bit(error.what()));
+    ShowErrorReport(own ? own->Message() : QString::fromLocal8Bit(error.what()));
 }
 
 }  // namespace platform

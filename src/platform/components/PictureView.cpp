@@ -75,7 +75,7 @@ void PictureView::LoadFromFile(const QString& path) {
     // The flags are set once this returns: decode then, on the loader's
     // thread, while the window system shows the window; the first paint
     // waits for it.
-    if (loaded.picture.isNull()) QTimer::singleShot(0, this, [this] { StartDecode(); });
+    if (loaded.picture.IsNull()) QTimer::singleShot(0, this, [this] { StartDecode(); });
 }
 
 void PictureView::DecodeAhead(const QStringList& paths, pictures::Fit fit, const QWidget* beside) {
@@ -89,11 +89,11 @@ void PictureView::DecodeAhead(const QStringList& paths, pictures::Fit fit, const
     QTimer::singleShot(0, qApp, [paths, request] { platform::DecodeAhead(paths, request); });
 }
 
-void PictureView::setStretch(bool on) { setFit(pictures::FitFor(on, proportional())); }
+void PictureView::setStretch(bool on) { SetFit(pictures::FitFor(on, proportional())); }
 
-void PictureView::setProportional(bool on) { setFit(pictures::FitFor(stretch(), on)); }
+void PictureView::setProportional(bool on) { SetFit(pictures::FitFor(stretch(), on)); }
 
-void PictureView::setFit(pictures::Fit fit) {
+void PictureView::SetFit(pictures::Fit fit) {
     fit_ = fit;
     update();
 }
@@ -103,7 +103,7 @@ QRect PictureView::TargetRect() const {
 }
 
 void PictureView::StartDecode() {
-    if (source_.isEmpty() || !picture_.isNull() || job_ || gaveUp_) return;
+    if (source_.isEmpty() || !picture_.IsNull() || job_ || gaveUp_) return;
     const pictures::DecodeRequest largest = RequestFor(AmpleClient(*this));
     try {
         job_ = DecodeInBackground(source_, largest, until_);
@@ -116,7 +116,7 @@ void PictureView::StartDecode() {
 }
 
 void PictureView::Take(LoadedPicture loaded) {
-    if (loaded.picture.isNull() || loaded.picture.size != picture_.size)
+    if (loaded.picture.IsNull() || loaded.picture.size != picture_.size)
         return;  // the file changed
     picture_ = std::move(loaded.picture);
     decodedFor_ = loaded.decodedFor;
@@ -126,7 +126,7 @@ void PictureView::Take(LoadedPicture loaded) {
 void PictureView::Prepare() {
     if (source_.isEmpty() || gaveUp_) return;
     const pictures::DecodeTarget need = pictures::Resolve(RequestFor(size()), picture_.size);
-    if (!picture_.isNull() && decodedFor_ && pictures::Covers(*decodedFor_, need)) return;
+    if (!picture_.IsNull() && decodedFor_ && pictures::Covers(*decodedFor_, need)) return;
     // The decoders keep within their bounds by decoding smaller than asked
     // where they must: what came back for a request is all there is, so it
     // is asked for once.

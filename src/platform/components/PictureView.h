@@ -58,8 +58,8 @@ public:
     void setStretch(bool on);
     bool proportional() const { return pictures::KeepsProportions(fit_); }
     void setProportional(bool on);
-    pictures::Fit fit() const { return fit_; }
-    void setFit(pictures::Fit fit);
+    pictures::Fit Fit() const { return fit_; }
+    void SetFit(pictures::Fit fit);
 
     QRect TargetRect() const override;
 

@@ -80,7 +80,7 @@ const QImage& PictureWidget::ScaledFor(const QSize& deviceSize, const QRect& par
 void PictureWidget::paintEvent(QPaintEvent* event) {
     BeforePaint();
     QPainter painter(this);
-    const QRect target = picture_.isNull() ? QRect() : TargetRect();
+    const QRect target = picture_.IsNull() ? QRect() : TargetRect();
     const QRect visible = target & rect();
     if (visible.isEmpty()) {
         painter.fillRect(event->rect(), palette().window());

@@ -11,7 +11,7 @@ class Error : public std::runtime_error {
 public:
     explicit Error(const QString& message)
         : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const noexcept { return message_; }
+    const QString& Message() const noexcept { return message_; }
 
 private:
     QString message_;

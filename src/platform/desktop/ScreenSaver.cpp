@@ -77,8 +77,8 @@ void HoldScreenSaver(bool hold) {
     if (state.held == hold) return;
     state.held = hold;
     if (hold) {
-        static const bool releasing = (ReleaseAtExit(), true);
-        (void)releasing;
+        static const bool kReleasing = (ReleaseAtExit(), true);
+        (void)kReleasing;
         state.xSuspended = SuspendXScreenSaver(true);
         state.cookie = Inhibit();
         return;

@@ -269,7 +269,7 @@ QString LoadTextFile(const QString& path) {
         try {
             result = {true, ReadTextFileNow(path)};
         } catch (const Error& e) {
-            result = {false, e.message()};
+            result = {false, e.Message()};
         }
         claim->Release();
         return result;

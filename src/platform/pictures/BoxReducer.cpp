@@ -13,7 +13,7 @@ BoxReducer::BoxReducer(int width, int height, int k, bool alpha)
     sums_.assign(size_t(out.width()) * 4, 0);
 }
 
-void BoxReducer::addRow(const uchar* rgba) {
+void BoxReducer::AddRow(const uchar* rgba) {
     if (out_.isNull() || rowsIn_ >= height_) return;
     quint32* s = sums_.data();
     const int fullBlocks = width_ / k_;
@@ -36,15 +36,15 @@ void BoxReducer::addRow(const uchar* rgba) {
     for (int b = 0; b < fullBlocks; ++b, s += 4)
         for (int i = 0; i < k_; ++i, p += 4) addPixel(s, p);
     for (int x = fullBlocks * k_; x < width_; ++x, p += 4) addPixel(s, p);
-    rowAdded();
+    RowAdded();
 }
 
-void BoxReducer::rowAdded() {
+void BoxReducer::RowAdded() {
     ++rowsIn_;
-    if (++rowsInBlock_ == k_ || rowsIn_ == height_) flush();
+    if (++rowsInBlock_ == k_ || rowsIn_ == height_) Flush();
 }
 
-void BoxReducer::flush() {
+void BoxReducer::Flush() {
     if (rowsInBlock_ == 0) return;
     const int y = (rowsIn_ - 1) / k_;
     auto* line = reinterpret_cast<quint32*>(out_.scanLine(y));
@@ -61,8 +61,8 @@ void BoxReducer::flush() {
     rowsInBlock_ = 0;
 }
 
-QImage BoxReducer::take() {
-    flush();
+QImage BoxReducer::Take() {
+    Flush();
     return std::move(out_);
 }
 

@@ -15,22 +15,22 @@ public:
     BoxReducer(int width, int height, int k, bool alpha);
 
     // Adds the next source row; rows past the height are ignored.
-    void addRow(const uchar* rgba);
+    void AddRow(const uchar* rgba);
 
     // For a caller that adds an opaque row itself, as it makes its pixels:
     // the sums to add to (red, green, blue and a fourth left alone, for
     // each block of k columns; a partial block last), null when the row is
     // to be ignored; then rowAdded() once it has added the whole row.
-    quint32* sumsForRow() { return out_.isNull() || rowsIn_ >= height_ ? nullptr : sums_.data(); }
-    void rowAdded();
+    quint32* SumsForRow() { return out_.isNull() || rowsIn_ >= height_ ? nullptr : sums_.data(); }
+    void RowAdded();
 
     // The reduced picture in Format_RGB32 or Format_ARGB32_Premultiplied.
     // Rows never received are left transparent black (opaque black without
     // alpha); a partial last block is averaged over the rows it got.
-    QImage take();
+    QImage Take();
 
 private:
-    void flush();
+    void Flush();
 
     int width_, height_, k_;
     bool alpha_;

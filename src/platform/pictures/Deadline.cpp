@@ -19,7 +19,7 @@ Deadline Deadline::For(const DecodeRequest& request) {
     return Deadline{NowNs() + qint64(request.budgetMs) * 1000000, request.cancel.get()};
 }
 
-bool Deadline::passed() const {
+bool Deadline::Passed() const {
     return (cancelled && cancelled->load(std::memory_order_relaxed)) || NowNs() > endNs;
 }
 

@@ -19,7 +19,7 @@ struct Deadline {
     // Now plus the request's time budget, cancelled with the request.
     static Deadline For(const DecodeRequest& request);
     // Whether the time is up or the decode was cancelled.
-    bool passed() const;
+    bool Passed() const;
 };
 
 }  // namespace platform::pictures

@@ -18,7 +18,7 @@ struct Decoded {
     // The part of the upright picture that image holds, in the picture's own
     // pixels. Empty: all of it (the usual case).
     QRect part = QRect();
-    bool isNull() const { return image.isNull(); }
+    bool IsNull() const { return image.isNull(); }
     // part, or the whole picture when part is empty.
     QRect Part() const { return part.isEmpty() ? QRect(QPoint(0, 0), size) : part; }
 };

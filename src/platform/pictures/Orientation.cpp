@@ -13,15 +13,15 @@ public:
     TiffReader(const uchar* data, qsizetype size, bool bigEndian)
         : data_(data), size_(size), bigEndian_(bigEndian) {}
 
-    bool u16(qsizetype at, quint32* out) const {
+    bool U16(qsizetype at, quint32* out) const {
         if (at < 0 || at + 2 > size_) return false;
         *out = bigEndian_ ? (quint32(data_[at]) << 8) | data_[at + 1]
                           : (quint32(data_[at + 1]) << 8) | data_[at];
         return true;
     }
-    bool u32(qsizetype at, quint32* out) const {
+    bool U32(qsizetype at, quint32* out) const {
         quint32 a, b;
-        if (!u16(at, &a) || !u16(at + 2, &b)) return false;
+        if (!U16(at, &a) || !U16(at + 2, &b)) return false;
         *out = bigEndian_ ? (a << 16) | b : (b << 16) | a;
         return true;
     }
@@ -51,13 +51,13 @@ int ExifOrientation(const QByteArray& app1) {
         return 1;
     const TiffReader r(tiff, size, bigEndian);
     quint32 magic, ifd, count;
-    if (!r.u16(2, &magic) || magic != 42 || !r.u32(4, &ifd) || !r.u16(ifd, &count)) return 1;
+    if (!r.U16(2, &magic) || magic != 42 || !r.U32(4, &ifd) || !r.U16(ifd, &count)) return 1;
     for (quint32 i = 0; i < count; ++i) {
         const qsizetype entry = qsizetype(ifd) + 2 + 12 * qsizetype(i);
         quint32 tag, type, n, value;
-        if (!r.u16(entry, &tag) || !r.u16(entry + 2, &type) || !r.u32(entry + 4, &n)) return 1;
+        if (!r.U16(entry, &tag) || !r.U16(entry + 2, &type) || !r.U32(entry + 4, &n)) return 1;
         if (tag != kOrientationTag) continue;
-        if (type != kTypeShort || n < 1 || !r.u16(entry + 8, &value)) return 1;
+        if (type != kTypeShort || n < 1 || !r.U16(entry + 8, &value)) return 1;
         return value >= 1 && value <= 8 ? int(value) : 1;
     }
     return 1;

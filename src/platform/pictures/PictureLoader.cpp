@@ -376,7 +376,7 @@ LoadedPicture LoadNow(const QString& path, const ViewRequest& request, QDeadline
     if (request.shows.sizeOnly) {
         largest.sizeOnly = true;
         pictures::Decoded picture = DecoderOf(path)(path, largest);
-        if (picture.isNull()) return {picture, std::nullopt};  // its size alone
+        if (picture.IsNull()) return {picture, std::nullopt};  // its size alone
         ++decodesStarted;  // a format that tells its size only by decoding
         const pictures::DecodeTarget decodedFor = pictures::Resolve(request.largest, picture.size);
         QMutexLocker lock(&store.mutex);
@@ -385,7 +385,7 @@ LoadedPicture LoadNow(const QString& path, const ViewRequest& request, QDeadline
         return {picture, decodedFor};
     }
     pictures::Decoded picture = DecodeWithinBound(path, largest, false);
-    if (picture.isNull()) FailOutOfTime(path);
+    if (picture.IsNull()) FailOutOfTime(path);
     const pictures::DecodeTarget decodedFor = pictures::Resolve(request.largest, picture.size);
     QMutexLocker lock(&store.mutex);
     store.Keep({stamp, decodedFor, picture});
@@ -431,7 +431,7 @@ PictureJobHandle StartLoad(const QString& path, const ViewRequest& request,
         try {
             outcome.loaded = LoadNow(path, request, TimerFor(until));
         } catch (const Error& e) {
-            outcome.error = e.message();
+            outcome.error = e.Message();
         } catch (...) {
             outcome.error = QString("The picture %1 could not be decoded").arg(path);
         }
@@ -543,7 +543,7 @@ void StartDecodeAhead(const QString& path, const pictures::DecodeRequest& reques
             }
             pictures::Decoded picture;
             if (!kept && !request.cancel->load()) picture = DecodeWithinBound(path, request, true);
-            if (!picture.isNull())
+            if (!picture.IsNull())
                 done = {stamp, pictures::Resolve(request, picture.size), std::move(picture)};
         } catch (...) {
             // Not kept: the load that needs it decodes it and says why.

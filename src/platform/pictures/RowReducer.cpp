@@ -111,7 +111,7 @@ RowReducer::RowReducer(QSize from, QSize to)
     }
 }
 
-void RowReducer::makeRow(int y, const quint32* sums) {
+void RowReducer::MakeRow(int y, const quint32* sums) {
     auto* line = reinterpret_cast<quint32*>(out_.scanLine(y));
     made_[size_t(y)] = 1;
     const int* first = firstColumn_.data();
@@ -125,17 +125,17 @@ void RowReducer::makeRow(int y, const quint32* sums) {
     }
 }
 
-void RowReducer::keepPart(int y, const std::vector<quint32>& sums) {
+void RowReducer::KeepPart(int y, const std::vector<quint32>& sums) {
     const std::lock_guard<std::mutex> lock(partsMutex_);
     parts_.push_back({y, sums});
 }
 
-void RowReducer::addRow(const uchar* row) {
+void RowReducer::AddRow(const uchar* row) {
     if (onePass_.empty()) onePass_.emplace_back(*this, 0, from_.height());
-    onePass_.front().addRow(row);
+    onePass_.front().AddRow(row);
 }
 
-QImage RowReducer::take() {
+QImage RowReducer::Take() {
     // The rows that two bands (or more) hold parts of: their sums added.
     std::sort(parts_.begin(), parts_.end(), [](const Part& a, const Part& b) { return a.y < b.y; });
     for (size_t i = 0; i < parts_.size();) {
@@ -143,7 +143,7 @@ QImage RowReducer::take() {
         size_t j = i + 1;
         for (; j < parts_.size() && parts_[j].y == parts_[i].y; ++j)
             for (size_t k = 0; k < sums.size(); ++k) sums[k] += parts_[j].sums[k];
-        if (!out_.isNull()) makeRow(parts_[i].y, sums.data());
+        if (!out_.isNull()) MakeRow(parts_[i].y, sums.data());
         i = j;
     }
     parts_.clear();
@@ -158,7 +158,7 @@ RowReducer::Band::Band(RowReducer& reducer, int first, int end)
     for (auto& s : sums_) s.resize(size_t(reducer.from_.width()) * 4);
 }
 
-void RowReducer::Band::addRow(const uchar* row) {
+void RowReducer::Band::AddRow(const uchar* row) {
     if (next_ >= end_ || r_.out_.isNull()) return;
     const int i = next_++;
     const size_t n = sums_[0].size();
@@ -169,17 +169,17 @@ void RowReducer::Band::addRow(const uchar* row) {
         // The first row of it in this band starts its sums afresh.
         AddWeighted(sums_[y & 1].data(), row, n, w, i == s.first || i == first_);
         const int last = s.first + int(s.weights.size()) - 1;
-        if (i == last || i == end_ - 1) finishRow(y);
+        if (i == last || i == end_ - 1) FinishRow(y);
     }
 }
 
-void RowReducer::Band::finishRow(int y) {
+void RowReducer::Band::FinishRow(int y) {
     const Span& s = r_.rows_[size_t(y)];
     const int last = s.first + int(s.weights.size()) - 1;
     if (s.first >= first_ && last < end_)
-        r_.makeRow(y, sums_[y & 1].data());
+        r_.MakeRow(y, sums_[y & 1].data());
     else
-        r_.keepPart(y, sums_[y & 1]);
+        r_.KeepPart(y, sums_[y & 1]);
 }
 
 }  // namespace platform::pictures

@@ -28,7 +28,7 @@ public:
     RowReducer(QSize from, QSize to);
 
     // Whether the result could be allocated.
-    bool isNull() const { return out_.isNull(); }
+    bool IsNull() const { return out_.isNull(); }
 
     // The bytes that one band's sums and row take beside the result.
     static qint64 BandBytes(int fromWidth);
@@ -38,10 +38,10 @@ public:
     public:
         Band(RowReducer& reducer, int first, int end);
         // Adds the next source row; rows past the band's end are ignored.
-        void addRow(const uchar* row);
+        void AddRow(const uchar* row);
 
     private:
-        void finishRow(int y);
+        void FinishRow(int y);
 
         RowReducer& r_;
         int first_, end_, next_;
@@ -49,11 +49,11 @@ public:
     };
 
     // Adds the next source row of a reducer fed in one pass.
-    void addRow(const uchar* row);
+    void AddRow(const uchar* row);
 
     // The result in Format_RGB32, once every band has ended; rows of it
     // whose source rows never all came are black.
-    QImage take();
+    QImage Take();
 
 private:
     // One row of the result: its first source row, and a weight each for
@@ -64,9 +64,9 @@ private:
     };
     static std::vector<Span> Spans(int from, int to);
     // Makes row y of the result from its sums (a row of the source's width).
-    void makeRow(int y, const quint32* sums);
+    void MakeRow(int y, const quint32* sums);
     // A row of the result whose source rows a band holds only some of.
-    void keepPart(int y, const std::vector<quint32>& sums);
+    void KeepPart(int y, const std::vector<quint32>& sums);
 
     QSize from_, to_;
     std::vector<Span> rows_;

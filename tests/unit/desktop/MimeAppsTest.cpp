@@ -15,10 +15,10 @@ namespace {
 class MimeAppsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folders.configHome = Path("config");
-        folders.configDirs = {Path("etc-xdg")};
-        folders.dataHome = Path("local");
-        folders.dataDirs = {Path("usr-local"), Path("usr")};
+        folders_.configHome = Path("config");
+        folders_.configDirs = {Path("etc-xdg")};
+        folders_.dataHome = Path("local");
+        folders_.dataDirs = {Path("usr-local"), Path("usr")};
         // Installed: the system's viewers, one in a subfolder, one hidden by name only.
         Entry("usr", "org.example.Vellamora.desktop", "image/png;image/jpeg;");
         Entry("usr", "viewer.desktop", "image/png;");
@@ -27,7 +27,7 @@ protected:
         Entry("local", "mine.desktop", "text/plain;");
     }
 
-    QString Path(const QString& relative) const { return scratch.filePath(relative); }
+    QString Path(const QString& relative) const { return scratch_.filePath(relative); }
     void Write(const QString& relative, const QByteArray& text) {
         QDir().mkpath(QFileInfo(Path(relative)).path());
         WriteBytes(Path(relative), text);
@@ -36,10 +36,10 @@ protected:
         Write(data + "/applications/" + id,
               "[Desktop Entry]\nType=Application\nName=X\nExec=x %f\nMimeType=" + types + "\n");
     }
-    QStringList For(const QString& type) const { return platform::ApplicationsFor(type, folders); }
+    QStringList For(const QString& type) const { return platform::ApplicationsFor(type, folders_); }
 
-    QTemporaryDir scratch;
-    platform::XdgFolders folders;
+    QTemporaryDir scratch_;
+    platform::XdgFolders folders_;
 };
 
 TEST_F(MimeAppsTest, WithoutListsTheApplicationsThatNameTheType) {
@@ -67,7 +67,7 @@ TEST_F(MimeAppsTest, ADefaultThatDoesNotOpenTheTypeIsPassedOver) {
 }
 
 TEST_F(MimeAppsTest, TheDesktopsOwnListComesBeforeTheCommonOne) {
-    folders.desktops = {"xfce"};
+    folders_.desktops = {"xfce"};
     Write("config/mimeapps.list", "[Default Applications]\nimage/png=viewer.desktop\n");
     Write("config/xfce-mimeapps.list", "[Default Applications]\nimage/png=painter.desktop\n");
     EXPECT_EQ(For("image/png").first(), "painter.desktop");
@@ -100,10 +100,10 @@ TEST_F(MimeAppsTest, DesktopEntryPaths) {
         {"viewer", QString()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::DesktopEntryPath(c.id, folders), c.path) << c.id;
+        EXPECT_EQ(platform::DesktopEntryPath(c.id, folders_), c.path) << c.id;
     // The user's own entry hides the system's of the same id.
     Entry("local", "viewer.desktop", "image/png;");
-    EXPECT_EQ(platform::DesktopEntryPath("viewer.desktop", folders),
+    EXPECT_EQ(platform::DesktopEntryPath("viewer.desktop", folders_),
               Path("local/applications/viewer.desktop"));
 }
 

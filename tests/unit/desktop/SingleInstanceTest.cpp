@@ -50,8 +50,8 @@ TEST(InstanceSocketName, OtherUsersAndLongDisplaysDiffer) {
 
 class InstanceFolderTest : public ::testing::Test {
 protected:
-    QTemporaryDir scratch;
-    QString Path(const char* name) const { return scratch.filePath(name); }
+    QTemporaryDir scratch_;
+    QString Path(const char* name) const { return scratch_.filePath(name); }
     static int Mode(const QString& path) {
         struct stat info {};
         ::stat(QFile::encodeName(path).constData(), &info);
@@ -60,35 +60,35 @@ protected:
 };
 
 TEST_F(InstanceFolderTest, MadeInTheRuntimeFolderPrivateToTheUser) {
-    const QString folder = platform::InstanceFolder(::getuid(), scratch.path(), "/nowhere");
+    const QString folder = platform::InstanceFolder(::getuid(), scratch_.path(), "/nowhere");
     EXPECT_EQ(folder, Path("vellamora"));
     EXPECT_EQ(Mode(folder), 0700);
     // Found again as it is.
-    EXPECT_EQ(platform::InstanceFolder(::getuid(), scratch.path(), "/nowhere"), folder);
+    EXPECT_EQ(platform::InstanceFolder(::getuid(), scratch_.path(), "/nowhere"), folder);
 }
 
 TEST_F(InstanceFolderTest, WithoutARuntimeFolderInTheTemporaryOne) {
     for (const QString& runtime : {QString(), QString("relative/dir")})
-        EXPECT_EQ(platform::InstanceFolder(::getuid(), runtime, scratch.path()),
-                  scratch.filePath(QStringLiteral("vellamora-%1").arg(::getuid())));
+        EXPECT_EQ(platform::InstanceFolder(::getuid(), runtime, scratch_.path()),
+                  scratch_.filePath(QStringLiteral("vellamora-%1").arg(::getuid())));
 }
 
 TEST_F(InstanceFolderTest, RefusedWhenOthersMayEnterOrItIsNotAFolder) {
-    QDir(scratch.path()).mkpath("open/vellamora");
+    QDir(scratch_.path()).mkpath("open/vellamora");
     ::chmod(QFile::encodeName(Path("open/vellamora")).constData(), 0755);
     EXPECT_EQ(platform::InstanceFolder(::getuid(), Path("open"), "/nowhere"), QString());
-    QDir(scratch.path()).mkpath("linked/elsewhere");
-    QDir(scratch.path()).mkpath("linked-to");
+    QDir(scratch_.path()).mkpath("linked/elsewhere");
+    QDir(scratch_.path()).mkpath("linked-to");
     MakeLink(Path("linked/elsewhere"), Path("linked-to/vellamora"));
     EXPECT_EQ(platform::InstanceFolder(::getuid(), Path("linked-to"), "/nowhere"), QString());
-    QDir(scratch.path()).mkpath("file");
+    QDir(scratch_.path()).mkpath("file");
     WriteBytes(Path("file/vellamora"), "x");
     EXPECT_EQ(platform::InstanceFolder(::getuid(), Path("file"), "/nowhere"), QString());
 }
 
 TEST_F(InstanceFolderTest, RefusedWhenItIsAnotherUsersFolder) {
     if (::getuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
-    QDir(scratch.path()).mkpath("theirs/vellamora");
+    QDir(scratch_.path()).mkpath("theirs/vellamora");
     ::chown(QFile::encodeName(Path("theirs/vellamora")).constData(), 65534, 65534);
     ::chmod(QFile::encodeName(Path("theirs/vellamora")).constData(), 0700);
     EXPECT_EQ(platform::InstanceFolder(::getuid(), Path("theirs"), "/nowhere"), QString());
@@ -120,24 +120,24 @@ SingleInstance::Role ClaimInThread(const QString& socketPath, const QStringList&
 
 class Claiming : public ::testing::Test {
 protected:
-    QTemporaryDir scratch;
-    QString socket = scratch.filePath("s");
+    QTemporaryDir scratch_;
+    QString socket_ = scratch_.filePath("s");
 };
 
 TEST_F(Claiming, TheFirstListensAndALaterStartHandsItsLineOver) {
-    SingleInstance first(socket);
+    SingleInstance first(socket_);
     std::vector<HandedOverLine> received;
     QObject::connect(&first, &SingleInstance::commandLineHandedOver,
                      [&](const HandedOverLine& line) { received.push_back(line); });
     ASSERT_EQ(first.Claim({}), SingleInstance::Role::First);
 
     // Taken while the program is still starting, delivered once it is ready.
-    EXPECT_EQ(ClaimInThread(socket, {"mare.jpg"}), SingleInstance::Role::HandedOver);
+    EXPECT_EQ(ClaimInThread(socket_, {"mare.jpg"}), SingleInstance::Role::HandedOver);
     QTest::qWait(100);
     EXPECT_TRUE(received.empty());
     first.StartDelivering();
     EXPECT_EQ(received.size(), size_t(1));
-    EXPECT_EQ(ClaimInThread(socket, {}), SingleInstance::Role::HandedOver);
+    EXPECT_EQ(ClaimInThread(socket_, {}), SingleInstance::Role::HandedOver);
     QTRY_COMPARE(received.size(), size_t(2));
     EXPECT_EQ(received[0].arguments, QStringList{"mare.jpg"});
     EXPECT_EQ(received[0].workingFolder, QDir::currentPath());
@@ -145,52 +145,52 @@ TEST_F(Claiming, TheFirstListensAndALaterStartHandsItsLineOver) {
 }
 
 TEST_F(Claiming, ASocketLeftByAProgramThatWasKilledIsTakenOver) {
-    MakeSocket(socket);  // bound and closed: nobody listens
-    SingleInstance first(socket);
+    MakeSocket(socket_);  // bound and closed: nobody listens
+    SingleInstance first(socket_);
     ASSERT_EQ(first.Claim({}), SingleInstance::Role::First);
-    EXPECT_EQ(ClaimInThread(socket, {}), SingleInstance::Role::HandedOver);
+    EXPECT_EQ(ClaimInThread(socket_, {}), SingleInstance::Role::HandedOver);
 }
 
 TEST_F(Claiming, WhenTheFirstEndsTheNextStartListens) {
     {
-        SingleInstance first(socket);
+        SingleInstance first(socket_);
         ASSERT_EQ(first.Claim({}), SingleInstance::Role::First);
     }
-    SingleInstance next(socket);
+    SingleInstance next(socket_);
     EXPECT_EQ(next.Claim({}), SingleInstance::Role::First);
 }
 
 TEST_F(Claiming, AGarbledMessageIsDroppedAndTheProgramListensOn) {
-    SingleInstance first(socket);
+    SingleInstance first(socket_);
     bool received = false;
     QObject::connect(&first, &SingleInstance::commandLineHandedOver, [&] { received = true; });
     ASSERT_EQ(first.Claim({}), SingleInstance::Role::First);
     first.StartDelivering();
     QLocalSocket garbled;
-    garbled.connectToServer(socket);
+    garbled.connectToServer(socket_);
     ASSERT_TRUE(garbled.waitForConnected(1000));
     garbled.write(QByteArray("\x00\x00\x00\x04nope", 8));
     garbled.flush();
     QTRY_COMPARE(garbled.state(), QLocalSocket::UnconnectedState);
     EXPECT_FALSE(received);
-    EXPECT_EQ(ClaimInThread(socket, {"b.png"}), SingleInstance::Role::HandedOver);
+    EXPECT_EQ(ClaimInThread(socket_, {"b.png"}), SingleInstance::Role::HandedOver);
     QTRY_VERIFY(received);
 }
 
 TEST_F(Claiming, WhatIsNotTheUsersOwnSocketIsNeitherUsedNorRemoved) {
-    WriteBytes(socket, "not a socket");
+    WriteBytes(socket_, "not a socket");
     {
-        SingleInstance first(socket);
+        SingleInstance first(socket_);
         EXPECT_EQ(first.Claim({}), SingleInstance::Role::Alone);
-        EXPECT_EQ(ReadBytes(socket), QByteArray("not a socket"));
+        EXPECT_EQ(ReadBytes(socket_), QByteArray("not a socket"));
     }
     if (::getuid() != 0) return;  // only root can give a socket to another user
-    QFile::remove(socket);
-    MakeSocket(socket);
-    ::chown(QFile::encodeName(socket).constData(), 65534, 65534);
-    SingleInstance second(socket);
+    QFile::remove(socket_);
+    MakeSocket(socket_);
+    ::chown(QFile::encodeName(socket_).constData(), 65534, 65534);
+    SingleInstance second(socket_);
     EXPECT_EQ(second.Claim({}), SingleInstance::Role::Alone);
-    EXPECT_TRUE(QFileInfo::exists(socket));
+    EXPECT_TRUE(QFileInfo::exists(socket_));
 }
 
 TEST(SingleInstanceWithoutFolder, RunsAlone) {

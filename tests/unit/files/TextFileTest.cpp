@@ -156,7 +156,7 @@ TEST_F(TextFileTest, OpeningWhatIsNotARegularFileFailsAtOnce) {
             LoadTextFile(path);
             ADD_FAILURE() << name << " was opened";
         } catch (const platform::Error& error) {
-            EXPECT_EQ(error.message(),
+            EXPECT_EQ(error.Message(),
                       QString("Impossibile aprire il file \"%1\": %2").arg(path, reason));
         }
     }
@@ -193,7 +193,7 @@ TEST_F(TextFileTest, AFileOverTheBoundFailsWithoutBeingRead) {
             try {
                 return LoadTextFile(path).size() == c.size ? 0 : 2;
             } catch (const platform::Error& error) {
-                return error.message() ==
+                return error.Message() ==
                                QString("Impossibile aprire il file \"%1\": il file è troppo grande")
                                    .arg(path)
                            ? 1
@@ -218,7 +218,7 @@ TEST_F(TextFileTest, ASaveOverTheFileSizeLimitFailsAndTheProcessGoesOn) {
             SaveTextFile(Path("vecchio.txt"), QString(4096, 'n'));
             return 2;
         } catch (const platform::Error& error) {
-            return error.message().endsWith("il file è troppo grande") ? 0 : 1;
+            return error.Message().endsWith("il file è troppo grande") ? 0 : 1;
         }
     });
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
@@ -271,7 +271,7 @@ TEST_F(TextFileTest, ASaveOverWhatIsNotARegularFileTouchesNothing) {
             ADD_FAILURE() << target.toStdString() << " was written";
         } catch (const platform::Error& error) {
             EXPECT_EQ(
-                error.message(),
+                error.Message(),
                 QString("Impossibile salvare il file \"%1\": non è un file normale").arg(target));
         }
     }
@@ -315,7 +315,7 @@ TEST_F(TextFileTest, AFailedSaveLeavesTheOldFileWhole) {
             SaveTextFile(c.target, QString(4096, 'n'));
             ADD_FAILURE() << c.target.toStdString() << " was written";
         } catch (const platform::Error& error) {
-            EXPECT_EQ(error.message(),
+            EXPECT_EQ(error.Message(),
                       QString("Impossibile salvare il file \"%1\": %2").arg(c.target, c.reason));
         }
         EXPECT_EQ(ReadBytes(Path("vecchio.txt")), "vecchio testo");
@@ -333,7 +333,7 @@ TEST_F(TextFileTest, AReadOnlyFileIsNotReplacedUnlessTheUserMayWriteIt) {
         SaveTextFile(Path("sola-lettura.txt"), "nuovo");
     } catch (const platform::Error& error) {
         saved = false;
-        EXPECT_EQ(error.message(), QString("Impossibile salvare il file \"%1\": accesso negato")
+        EXPECT_EQ(error.Message(), QString("Impossibile salvare il file \"%1\": accesso negato")
                                        .arg(Path("sola-lettura.txt")));
     }
     // Only the superuser may write a read-only file, and then saving replaces it.

@@ -77,14 +77,14 @@ protected:
 
 TEST_P(BadFiles, FailOrShowWithinBounds) {
     TestFiles files;
-    const QString path = files.write(GetParam().fileName, GetParam().make());
+    const QString path = files.Write(GetParam().fileName, GetParam().make());
     bool failed = false;
     pp::Decoded d;
     try {
         d = Decode(path);
     } catch (const platform::Error& e) {
         failed = true;
-        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_FALSE(e.Message().isEmpty());
     }
     if (!failed) {
         EXPECT_FALSE(d.image.isNull());
@@ -219,7 +219,7 @@ int DecodeAndReport(const QString& path, const pp::DecodeRequest& request) {
 
 TEST_P(HostileFiles, CostNoMoreThanTheBound) {
     TestFiles files;
-    const QString path = files.write(GetParam().fileName, GetParam().make());
+    const QString path = files.Write(GetParam().fileName, GetParam().make());
     const pp::DecodeRequest request{GetParam().display};
     const ChildResult r = RunInChild([&] { return DecodeAndReport(path, request); });
     ASSERT_TRUE(r.exited) << "the decode crashed";
@@ -311,7 +311,7 @@ class TimeBudget : public testing::TestWithParam<Budget> {};
 
 TEST_P(TimeBudget, AnExhaustedBudgetStopsTheDecode) {
     TestFiles files;
-    const QString path = files.write(GetParam().fileName, GetParam().make());
+    const QString path = files.Write(GetParam().fileName, GetParam().make());
     pp::DecodeRequest request{QSize(400, 300)};
     ASSERT_NO_THROW(Decode(path, request));
     request.budgetMs = 0;

@@ -215,8 +215,8 @@ QByteArray WriteBmp(const Format& f, const QImage& photo) {
 const QSize kSize(61, 43);
 
 QImage Photo() {
-    static const QImage photo = pm::PhotoLike(kSize);
-    return photo;
+    static const QImage kPhoto = pm::PhotoLike(kSize);
+    return kPhoto;
 }
 
 // What Qt's reader makes of the file, in the decoders' display formats.
@@ -230,7 +230,7 @@ QImage QtDecode(const QByteArray& bmp) {
 pp::Decoded Decode(const QByteArray& bmp, const pp::DecodeRequest& request) {
     pp::Decoded fromMemory = pp::DecodeBmpData(bmp, request);
     TestFiles files;
-    const pp::Decoded fromFile = pp::DecodeBmp(files.write("a.bmp", bmp), request);
+    const pp::Decoded fromFile = pp::DecodeBmp(files.Write("a.bmp", bmp), request);
     EXPECT_EQ(fromFile.image, fromMemory.image);
     EXPECT_EQ(fromFile.part, fromMemory.part);
     return fromMemory;
@@ -296,46 +296,46 @@ testing::AssertionResult SamePixels(const QImage& a, const QImage& b) {
 QImage Reduced(const QImage& whole, int k) {
     const QImage rgba = whole.convertToFormat(QImage::Format_RGBA8888);
     pp::BoxReducer reducer(whole.width(), whole.height(), k, whole.hasAlphaChannel());
-    for (int y = 0; y < whole.height(); ++y) reducer.addRow(rgba.constScanLine(y));
-    return reducer.take();
+    for (int y = 0; y < whole.height(); ++y) reducer.AddRow(rgba.constScanLine(y));
+    return reducer.Take();
 }
 
 class BmpFormats : public testing::TestWithParam<Format> {
 protected:
-    const QByteArray bmp = WriteBmp(GetParam(), Photo());
-    const QImage qt = QtDecode(bmp);
-    void SetUp() override { ASSERT_FALSE(qt.isNull()) << "Qt's reader cannot read the file"; }
+    const QByteArray bmp_ = WriteBmp(GetParam(), Photo());
+    const QImage qt_ = QtDecode(bmp_);
+    void SetUp() override { ASSERT_FALSE(qt_.isNull()) << "Qt's reader cannot read the file"; }
 };
 
 TEST_P(BmpFormats, WholeAsQtsReaderDrawsIt) {
-    const pp::Decoded d = Decode(bmp, {});
+    const pp::Decoded d = Decode(bmp_, {});
     EXPECT_EQ(d.size, kSize);
     EXPECT_TRUE(d.part.isEmpty());
-    EXPECT_TRUE(SamePixels(d.image, qt));
+    EXPECT_TRUE(SamePixels(d.image, qt_));
 }
 
 TEST_P(BmpFormats, ReducedAsTheBlockAveragesOfQtsDecode) {
     const QSize display(kSize / 3);
     const int k = pp::ChooseBoxFactor(kSize, display);
     ASSERT_EQ(k, 3);
-    const pp::Decoded d = Decode(bmp, {display});
+    const pp::Decoded d = Decode(bmp_, {display});
     EXPECT_EQ(d.size, kSize);
-    EXPECT_TRUE(SamePixels(d.image, Reduced(qt, k)));
+    EXPECT_TRUE(SamePixels(d.image, Reduced(qt_, k)));
 }
 
 TEST_P(BmpFormats, ARegionAsTheWholeCropped) {
     pp::DecodeRequest request;
     request.region = QRect(7, 5, 31, 17);
-    const pp::Decoded d = Decode(bmp, request);
+    const pp::Decoded d = Decode(bmp_, request);
     EXPECT_EQ(d.size, kSize);
     EXPECT_EQ(d.part, request.region);
-    EXPECT_TRUE(SamePixels(d.image, qt.copy(request.region)));
+    EXPECT_TRUE(SamePixels(d.image, qt_.copy(request.region)));
 }
 
 TEST_P(BmpFormats, OnlyTheSizeFromTheHeader) {
     pp::DecodeRequest request;
     request.sizeOnly = true;
-    const pp::Decoded d = Decode(bmp, request);
+    const pp::Decoded d = Decode(bmp_, request);
     EXPECT_EQ(d.size, kSize);
     EXPECT_TRUE(d.image.isNull());
 }
@@ -378,7 +378,7 @@ std::optional<QImage> Now(const QByteArray& bmp) {
     try {
         return Decode(bmp, {}).image;
     } catch (const platform::Error& e) {
-        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_FALSE(e.Message().isEmpty());
         return std::nullopt;
     }
 }
@@ -547,7 +547,7 @@ TEST_P(BmpPeak, HoldsOnlyWhatShows) {
     GTEST_SKIP() << "peaks are measured without the address sanitizer";
 #endif
     TestFiles files;
-    const QString path = files.write("a.bmp", GetParam().make());
+    const QString path = files.Write("a.bmp", GetParam().make());
     const ChildResult r = RunInChild([&] {
         try {
             return pp::DecodeBmp(path, GetParam().request).image.size() == GetParam().expected ? 0

@@ -126,7 +126,7 @@ TEST(Jpeg, TruncatedFileShowsWhatDecoded) {
 
 TEST(Jpeg, ReadsFromPath) {
     TestFiles files;
-    const QString path = files.write("orient6.jpg", [] {
+    const QString path = files.Write("orient6.jpg", [] {
         pm::JpegOptions o;
         o.orientation = 6;
         return pm::Jpeg(pm::Quadrants({64, 48}), o);
@@ -147,7 +147,7 @@ TEST(Jpeg, AFileReadInChunksDecodesAsTheSameBytesInMemory) {
     TestFiles files;
     for (double fraction : {1.0, 0.6}) {
         const QByteArray bytes = jpeg.left(qsizetype(jpeg.size() * fraction));
-        const QString path = files.write("big.jpg", bytes);
+        const QString path = files.Write("big.jpg", bytes);
         const pp::Decoded fromFile = pp::DecodeJpeg(path, {QSize(300, 400)});
         const pp::Decoded fromMemory = pp::DecodeJpegData(bytes, {QSize(300, 400)});
         EXPECT_EQ(fromFile.size, QSize(900, 1200));
@@ -300,14 +300,14 @@ void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 class JpegPlacement : public testing::TestWithParam<PlacementCase> {};
 
 TEST_P(JpegPlacement, IsDecodedForTheRectangleThePictureIsDrawnIn) {
-    static const QByteArray jpeg = [] {
+    static const QByteArray kJpeg = [] {
         pm::JpegOptions o;
         o.quality = 50;
         return pm::Jpeg(pm::Quadrants({3000, 2000}), o);
     }();
     pp::DecodeRequest request;
     request.placement = GetParam().placement;
-    const pp::Decoded d = pp::DecodeJpegData(jpeg, request);
+    const pp::Decoded d = pp::DecodeJpegData(kJpeg, request);
     EXPECT_EQ(d.size, QSize(3000, 2000));
     EXPECT_TRUE(d.part.isEmpty());
     EXPECT_EQ(d.image.size(), GetParam().decoded);
@@ -346,8 +346,8 @@ pm::JpegOptions Restarts(int chroma, int interval, bool inMcus = false) {
 }
 
 const QImage& BandPicture() {
-    static const QImage picture = pm::PhotoLike({1100, 1010});
-    return picture;
+    static const QImage kPicture = pm::PhotoLike({1100, 1010});
+    return kPicture;
 }
 
 class JpegBands : public testing::TestWithParam<BandCase> {};
@@ -393,7 +393,7 @@ TEST(JpegBands, FromAFileAndTurnedUpright) {
     o.orientation = 6;
     const QByteArray jpeg = pm::Jpeg(BandPicture(), o);
     TestFiles files;
-    const QString path = files.write("restarts.jpg", jpeg);
+    const QString path = files.Write("restarts.jpg", jpeg);
     int bands = 0;
     const pp::Decoded parallel = pp::DecodeJpegOnThreads(path, {}, {3, &bands});
     const pp::Decoded single = pp::DecodeJpegOnThreads(path, {}, {1, nullptr});
@@ -412,8 +412,8 @@ void PrintTo(const BrokenBandCase& c, std::ostream* os) { *os << c.name; }
 class JpegBrokenBands : public testing::TestWithParam<BrokenBandCase> {};
 
 TEST_P(JpegBrokenBands, ShowAsOnePassShowsThem) {
-    static const QByteArray jpeg = pm::Jpeg(BandPicture(), Restarts(420, 1));
-    const QByteArray broken = GetParam().breakIt(jpeg);
+    static const QByteArray kJpeg = pm::Jpeg(BandPicture(), Restarts(420, 1));
+    const QByteArray broken = GetParam().breakIt(kJpeg);
     int bands = 0;
     const pp::Decoded parallel = pp::DecodeJpegDataOnThreads(broken, {}, {4, &bands});
     const pp::Decoded single = pp::DecodeJpegDataOnThreads(broken, {}, {1, nullptr});

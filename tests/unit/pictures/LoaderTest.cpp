@@ -88,13 +88,13 @@ void Touch(const QString& path, int secondsLater) {
 
 TEST(LoaderCache, UnchangedFileIsReusedAndAChangedOneDecodedAgain) {
     TestFiles files;
-    const QString path = files.write("mare.jpg", pm::Jpeg(Filled(0xffff0000)));
+    const QString path = files.Write("mare.jpg", pm::Jpeg(Filled(0xffff0000)));
     const platform::pictures::Decoded first = platform::LoadPicture(path, {800, 600});
     const platform::pictures::Decoded again = platform::LoadPicture(path, {800, 600});
     EXPECT_EQ(again.image.cacheKey(), first.image.cacheKey());  // the same pixels, not decoded
 
     // Same size, other content, a later modification time.
-    files.write("mare.jpg", pm::Jpeg(Filled(0xff0000ff)));
+    files.Write("mare.jpg", pm::Jpeg(Filled(0xff0000ff)));
     Touch(path, 10);
     const platform::pictures::Decoded changed = platform::LoadPicture(path, {800, 600});
     EXPECT_NE(changed.image.cacheKey(), first.image.cacheKey());
@@ -103,8 +103,8 @@ TEST(LoaderCache, UnchangedFileIsReusedAndAChangedOneDecodedAgain) {
 
 TEST(LoaderCache, AnotherFileIsDecoded) {
     TestFiles files;
-    const QString a = files.write("a.png", pm::Png(Filled(0xffff0000)));
-    const QString b = files.write("b.png", pm::Png(Filled(0xff00ff00)));
+    const QString a = files.Write("a.png", pm::Png(Filled(0xffff0000)));
+    const QString b = files.Write("b.png", pm::Png(Filled(0xff00ff00)));
     EXPECT_EQ(platform::LoadPicture(a).image.pixel(0, 0), 0xffff0000u);
     EXPECT_EQ(platform::LoadPicture(b).image.pixel(0, 0), 0xff00ff00u);
 }
@@ -119,15 +119,15 @@ platform::pictures::DecodeRequest Fitted() {
 // Whether the file shows in red through a load for the fitted placement.
 bool LoadsRed(const QString& path) {
     const platform::pictures::Decoded p = platform::LoadPicture(path, {Fitted(), Fitted()}).picture;
-    return !p.isNull() && Near(p.image.pixel(5, 5), 0xffff0000, 12);
+    return !p.IsNull() && Near(p.image.pixel(5, 5), 0xffff0000, 12);
 }
 
 TEST(DecodeAhead, ThePicturesDecodedAheadServeTheNextLoadsAFailureIsNotKept) {
     platform::ForgetLoadedPictures();
     TestFiles files;
-    const QString jpg = files.write("a.jpg", pm::Jpeg(Filled(0xffff0000)));
-    const QString png = files.write("b.png", pm::Png(Filled(0xffff0000)));
-    const QString broken = files.write("c.jpg", "not a picture");
+    const QString jpg = files.Write("a.jpg", pm::Jpeg(Filled(0xffff0000)));
+    const QString png = files.Write("b.png", pm::Png(Filled(0xffff0000)));
+    const QString broken = files.Write("c.jpg", "not a picture");
     platform::DecodeAhead({jpg, png, broken}, Fitted());
     platform::WaitForDecodesAhead();
     SpoilKeepingStamp(jpg);
@@ -142,7 +142,7 @@ TEST(DecodeAhead, AtMostThreePicturesAreKeptTheLatestFirst) {
     TestFiles files;
     QStringList paths;
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg"})
-        paths << files.write(name, pm::Jpeg(Filled(0xffff0000)));
+        paths << files.Write(name, pm::Jpeg(Filled(0xffff0000)));
     for (const QString& path : paths) {  // one after the other: kept in this order
         platform::DecodeAhead({path}, Fitted());
         platform::WaitForDecodesAhead();
@@ -158,7 +158,7 @@ TEST(DecodeAhead, AtMostThreePicturesAreKeptTheLatestFirst) {
 TEST(DecodeAhead, APictureDecodedAheadForLessThanANeedIsDecodedAgain) {
     platform::ForgetLoadedPictures();
     TestFiles files;
-    const QString path = files.write("a.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
+    const QString path = files.Write("a.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
     platform::DecodeAhead({path}, Fitted());
     platform::WaitForDecodesAhead();
     platform::pictures::DecodeRequest full;  // at full resolution
@@ -182,10 +182,10 @@ protected:
 
 TEST_P(LoaderFormats, EveryExtensionOfTheTableShows) {
     TestFiles files;
-    const QString path = files.write(GetParam().fileName, GetParam().make());
+    const QString path = files.Write(GetParam().fileName, GetParam().make());
     const platform::pictures::Decoded p = platform::LoadPicture(path, {1920, 1080});
     EXPECT_EQ(p.size, GetParam().size);
-    EXPECT_FALSE(p.isNull());
+    EXPECT_FALSE(p.IsNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 // and again when a later placement needs more.
 TEST(PictureView, ThePlacementSetAfterTheLoadDecidesWhatIsDecoded) {
     TestFiles files;
-    const QString path = files.write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
+    const QString path = files.Write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
     platform::PictureView view;
     view.resize(400, 300);
     view.LoadFromFile(path);
@@ -256,7 +256,7 @@ TEST(PictureView, ThePlacementSetAfterTheLoadDecidesWhatIsDecoded) {
 
 TEST(PictureView, APictureLoadedFromAFileIsDecodedOnceItsPlacementIsKnown) {
     TestFiles files;
-    const QString path = files.write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
+    const QString path = files.Write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
     platform::PictureView view;
     view.resize(400, 300);
     view.setStretch(true);
@@ -271,15 +271,15 @@ TEST(PictureView, APictureLoadedFromAFileIsDecodedOnceItsPlacementIsKnown) {
 
 TEST(LogoView, APictureSetByTheWindowsDescriptionThatCannotLoadLeavesItEmpty) {
     TestFiles files;
-    const QString good = files.write("logo.png", pm::Png(pm::Quadrants({20, 10})));
+    const QString good = files.Write("logo.png", pm::Png(pm::Quadrants({20, 10})));
     platform::LogoView view;
     // Set as a window's description sets it: through the property.
     ASSERT_TRUE(view.setProperty("pictureFile", good));
-    ASSERT_FALSE(view.GetPicture().isNull());
+    ASSERT_FALSE(view.GetPicture().IsNull());
     for (const QString& bad : {QString(":/no-such-logo.png"),
-                               files.write("broken.png", "not a png"), QString("logo.gif")}) {
+                               files.Write("broken.png", "not a png"), QString("logo.gif")}) {
         EXPECT_NO_THROW(view.setProperty("pictureFile", bad)) << bad.toStdString();
-        EXPECT_TRUE(view.GetPicture().isNull()) << bad.toStdString();
+        EXPECT_TRUE(view.GetPicture().IsNull()) << bad.toStdString();
         EXPECT_EQ(view.pictureFile(), bad);
     }
 }
@@ -290,7 +290,7 @@ TEST(LogoView, ALeftClickReleasedInsideIsAClick) {
     TestFiles files;
     platform::LogoView view;
     view.resize(40, 20);
-    view.setPictureFile(files.write("logo.png", pm::Png(pm::Quadrants({60, 30}))));
+    view.setPictureFile(files.Write("logo.png", pm::Png(pm::Quadrants({60, 30}))));
     EXPECT_EQ(view.TargetRect(), QRect(0, 0, 60, 30));
     QSignalSpy clicks(&view, &platform::LogoView::clicked);
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, 10));
@@ -305,20 +305,20 @@ TEST(PictureView, TheFlagsMakeTheFitInAnyOrder) {
     using platform::pictures::Fit;
     platform::PictureView view;
     view.setProportional(true);
-    EXPECT_EQ(view.fit(), Fit::ShrinkProportionally);
+    EXPECT_EQ(view.Fit(), Fit::ShrinkProportionally);
     view.setStretch(true);
-    EXPECT_EQ(view.fit(), Fit::StretchProportionally);
+    EXPECT_EQ(view.Fit(), Fit::StretchProportionally);
     view.setProportional(false);
-    EXPECT_EQ(view.fit(), Fit::Stretch);
+    EXPECT_EQ(view.Fit(), Fit::Stretch);
     EXPECT_TRUE(view.stretch());
     EXPECT_FALSE(view.proportional());
-    view.setFit(Fit::OwnSize);
+    view.SetFit(Fit::OwnSize);
     EXPECT_FALSE(view.stretch() || view.proportional());
 }
 
 TEST(PictureView, APictureThatCannotBeDecodedAgainAtPaintStaysAsItWas) {
     TestFiles files;
-    const QString path = files.write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
+    const QString path = files.Write("large.jpg", pm::Jpeg(pm::Quadrants({1600, 1200})));
     platform::PictureView view;
     view.resize(400, 300);
     view.setStretch(true);
@@ -327,7 +327,7 @@ TEST(PictureView, APictureThatCannotBeDecodedAgainAtPaintStaysAsItWas) {
     const QImage fitted = view.GetPicture().image;
     ASSERT_EQ(fitted.size(), QSize(800, 600));
     // The file changes into something undecodable before the view needs more.
-    files.write("large.jpg", QByteArray(4096, 'x'));
+    files.Write("large.jpg", QByteArray(4096, 'x'));
     platform::ForgetLoadedPictures();
     view.setStretch(false);
     view.setProportional(false);
@@ -419,7 +419,7 @@ TEST_P(HugeOwnSize, PaintsOnlyThePartThatShows) {
     platform::PictureView view;
     view.resize(400, 300);
     GetParam().load(view, files);
-    ASSERT_FALSE(view.GetPicture().isNull());
+    ASSERT_FALSE(view.GetPicture().IsNull());
     const ChildResult r = RunInChild([&] {
         const QImage shot = view.grab().toImage();
         return shot.size() == QSize(400, 300) && GetParam().shows(shot, view.GetPicture().image)
@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
                              [](platform::PictureView& v, TestFiles& files) {
                                  platform::pictures::SetMetafileHelperPath(
                                      QStringLiteral(VELLAMORA_METAFILE_HELPER));
-                                 v.LoadFromFile(files.write(
+                                 v.LoadFromFile(files.Write(
                                      "giant.wmf", QByteArray::fromHex(
                                                       "d7cdc69a000000800080ff7fff7f6000000000007157"
                                                       "010009000003280000000100070000000000"
@@ -473,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
                                             jpeg[sof + 6] = char(16000 & 0xff);
                                  jpeg[sof + 7] = char(16000 >> 8),
                                             jpeg[sof + 8] = char(16000 & 0xff);
-                                 v.LoadFromFile(files.write("giant.jpg", jpeg));
+                                 v.LoadFromFile(files.Write("giant.jpg", jpeg));
                              },
                              // Its data is 16 x 16 quadrants at the top-left corner.
                              [](const QImage& shot, const QImage&) {
@@ -491,7 +491,7 @@ QString LoadErrorOf(const QString& path) {
     try {
         platform::LoadPicture(path);
     } catch (const platform::Error& error) {
-        return error.message();
+        return error.Message();
     }
     return "loaded";
 }
@@ -518,7 +518,7 @@ TEST(PictureLoader, PicksTheDecoderByExtensionWithoutCase) {
         ASSERT_TRUE(image.save(path, format == "jpg" ? "jpeg" : format.constData()));
         const platform::pictures::Decoded picture = platform::LoadPicture(path);
         EXPECT_EQ(picture.size, QSize(30, 20));
-        EXPECT_FALSE(picture.isNull());
+        EXPECT_FALSE(picture.IsNull());
     }
 }
 

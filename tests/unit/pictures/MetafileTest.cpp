@@ -128,7 +128,7 @@ TEST(MetafileReply, RoundTripsAndRefusesMalformed) {
 class MetafileDecode : public testing::Test {
 protected:
     void SetUp() override { pp::SetMetafileHelperPath(QStringLiteral(VELLAMORA_METAFILE_HELPER)); }
-    TestFiles files;
+    TestFiles files_;
 };
 
 struct DrawCase {
@@ -146,7 +146,7 @@ TEST_P(MetafileDraws, AtItsFrameSizeAndLarger) {
     const QSize frame(240, 120);
     const QByteArray data = c.emf ? pm::Emf(frame, Qt::white, Qt::red)
                                   : pm::Wmf(frame, Qt::white, Qt::red, c.placeable);
-    const QString path = files.write(c.emf ? "rect.emf" : "rect.wmf", data);
+    const QString path = files_.Write(c.emf ? "rect.emf" : "rect.wmf", data);
     const auto decode = c.emf ? pp::DecodeEmf : pp::DecodeWmf;
 
     const pp::Decoded own = decode(path, {});
@@ -171,7 +171,7 @@ TEST_P(MetafileDraws, AtItsFrameSizeAndLarger) {
         pp::DecodeRequest sizeOnly;
         sizeOnly.sizeOnly = true;
         const pp::Decoded probed = decode(path, sizeOnly);
-        EXPECT_TRUE(probed.isNull());
+        EXPECT_TRUE(probed.IsNull());
         EXPECT_EQ(probed.size, own.size);
 
         pp::DecodeRequest fitted;
@@ -197,8 +197,8 @@ TEST_P(MetafileText, IsDrawn) {
     const QSize frame(240, 120);
     const QString text = QStringLiteral("Testo");
     const QString path =
-        emf ? files.write("text.emf", pm::Emf(frame, Qt::white, Qt::red, text))
-            : files.write("text.wmf", pm::Wmf(frame, Qt::white, Qt::red, true, text));
+        emf ? files_.Write("text.emf", pm::Emf(frame, Qt::white, Qt::red, text))
+            : files_.Write("text.wmf", pm::Wmf(frame, Qt::white, Qt::red, true, text));
     const pp::Decoded d = (emf ? pp::DecodeEmf : pp::DecodeWmf)(path, {});
     ASSERT_EQ(d.image.size(), frame);
     int dark = 0;
@@ -224,7 +224,7 @@ std::string OnePixelReply(QSize size) {
 }
 
 QString WriteScript(TestFiles& files, const std::string& body) {
-    QString helper = files.write("helper.sh", QByteArray("#!/bin/sh\n") + body.c_str() + "\n");
+    QString helper = files.Write("helper.sh", QByteArray("#!/bin/sh\n") + body.c_str() + "\n");
     QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return helper;
 }
@@ -240,8 +240,8 @@ void PrintTo(const FakeHelper& c, std::ostream* os) { *os << c.name; }
 class MetafileBadHelper : public MetafileDecode, public testing::WithParamInterface<FakeHelper> {};
 
 TEST_P(MetafileBadHelper, FailsCleanly) {
-    pp::SetMetafileHelperPath(WriteScript(files, GetParam().script));
-    const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
+    pp::SetMetafileHelperPath(WriteScript(files_, GetParam().script));
+    const QString path = files_.Write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
     EXPECT_THROW(pp::DecodeEmf(path, {}), platform::Error);
 }
 
@@ -265,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MetafileDecode, AWellFormedReplyIsAccepted) {
     // The same script as above, exiting 0: the check that the others fail
     // for what they do wrong, not for being scripts.
-    pp::SetMetafileHelperPath(WriteScript(files, OnePixelReply({100, 100})));
-    const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
+    pp::SetMetafileHelperPath(WriteScript(files_, OnePixelReply({100, 100})));
+    const QString path = files_.Write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
     const pp::Decoded d = pp::DecodeEmf(path, {});
     EXPECT_EQ(d.size, QSize(100, 100));
     EXPECT_EQ(d.image.size(), QSize(1, 1));
@@ -274,7 +274,7 @@ TEST_F(MetafileDecode, AWellFormedReplyIsAccepted) {
 
 TEST_F(MetafileDecode, MissingHelperFailsCleanly) {
     pp::SetMetafileHelperPath(QStringLiteral("/nonexistent/vellamora-metafile"));
-    const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
+    const QString path = files_.Write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
     EXPECT_THROW(pp::DecodeEmf(path, {}), platform::Error);
 }
 
@@ -345,12 +345,12 @@ TEST_P(MetafileStandIn, EndsWithTheCallAndChangesNoFile) {
     }
     const QString marker = UniqueSleep();
     const QString reply = QString::fromStdString(OnePixelReply({100, 100}));
-    pp::SetMetafileHelperPath(WriteScript(files, QString::fromLatin1(c.script)
-                                                     .replace("MARK", marker)
-                                                     .replace("DIR", dir)
-                                                     .replace("REPLY", reply)
-                                                     .toStdString()));
-    const QString path = files.write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
+    pp::SetMetafileHelperPath(WriteScript(files_, QString::fromLatin1(c.script)
+                                                      .replace("MARK", marker)
+                                                      .replace("DIR", dir)
+                                                      .replace("REPLY", reply)
+                                                      .toStdString()));
+    const QString path = files_.Write("rect.emf", pm::Emf({100, 100}, Qt::white, Qt::red));
 
     // Those that go on for ever are stopped at a budget lowered for the test.
     if (c.shows)
@@ -605,10 +605,10 @@ QByteArray MillionsOfRecords() {
 }
 
 TEST_F(MetafileDecode, MillionsOfRecordsStopAtTheBudget) {
-    const QString path = files.write("records.emf", MillionsOfRecords());
+    const QString path = files_.Write("records.emf", MillionsOfRecords());
     EXPECT_THROW(pp::DecodeEmf(path, WithBudget(1000)), platform::Error);
     // The same budget lets an ordinary metafile through.
-    const QString small = files.write("rect.emf", pm::Emf({200, 200}, Qt::white, Qt::red));
+    const QString small = files_.Write("rect.emf", pm::Emf({200, 200}, Qt::white, Qt::red));
     EXPECT_EQ(pp::DecodeEmf(small, WithBudget(1000)).size, QSize(200, 200));
 }
 
@@ -635,7 +635,7 @@ long ResidentKb() {
 }
 
 TEST_F(MetafileDecode, AHugeFrameCostsOnlyItsBoundedDrawing) {
-    const QString path = files.write("huge.wmf", HugeFrameWmf());
+    const QString path = files_.Write("huge.wmf", HugeFrameWmf());
     const pp::Decoded d = pp::DecodeWmf(path, {});
     EXPECT_EQ(d.size, QSize(65535, 65535));
     EXPECT_EQ(d.image.width(), d.image.height());

@@ -120,7 +120,7 @@ TEST(Png, TheLibpngPathDecodesTheRegionThatShows) {
     EXPECT_EQ(interlaced.image.size(), QSize(120, 90));
     request.sizeOnly = true;
     const pp::Decoded probe = pp::DecodePngData(deep, request);
-    EXPECT_TRUE(probe.isNull());
+    EXPECT_TRUE(probe.IsNull());
     EXPECT_EQ(probe.size, QSize(120, 90));
 }
 

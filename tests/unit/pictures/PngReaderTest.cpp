@@ -224,7 +224,7 @@ TEST(PngReader, SizeOnlyAndRegionFollowTheRequest) {
     pp::DecodeRequest sizeOnly;
     sizeOnly.sizeOnly = true;
     const pp::Decoded probe = pp::DecodePngData(png, sizeOnly);
-    EXPECT_TRUE(probe.isNull());
+    EXPECT_TRUE(probe.IsNull());
     EXPECT_EQ(probe.size, QSize(300, 200));
     // At its own size in a client area of 120 x 80: that part only.
     pp::DecodeRequest placed;

@@ -24,10 +24,10 @@ QImage Reduce(const QImage& picture, QSize to, const std::vector<int>& cuts = {}
     int first = 0;
     for (const int end : ends) {
         pp::RowReducer::Band band(reducer, first, end);
-        for (int y = first; y < end; ++y) band.addRow(picture.constScanLine(y));
+        for (int y = first; y < end; ++y) band.AddRow(picture.constScanLine(y));
         first = end;
     }
-    return reducer.take();
+    return reducer.Take();
 }
 
 struct ReduceCase {
@@ -80,9 +80,9 @@ TEST(RowReducer, RowsThatNeverCameAreBlack) {
     from.fill(Qt::white);
     pp::RowReducer reducer(from.size(), {2, 2});
     pp::RowReducer::Band band(reducer, 0, 4);
-    band.addRow(from.constScanLine(0));
-    band.addRow(from.constScanLine(1));
-    const QImage to = reducer.take();
+    band.AddRow(from.constScanLine(0));
+    band.AddRow(from.constScanLine(1));
+    const QImage to = reducer.Take();
     EXPECT_EQ(to.pixel(1, 0), 0xffffffffu);
     EXPECT_EQ(to.pixel(1, 1), 0xff000000u);
 }

@@ -92,7 +92,7 @@ inline siginfo_t QueuedSignal() {
 // Signal 0 is a probe: it checks the right to signal and sends nothing.
 inline const std::array<Probe, 58>& Probes() {
     using T = const Target&;
-    static const std::array<Probe, 58> probes{{
+    static const std::array<Probe, 58> kProbes{{
         // Changing the picture's mode, owner, times, attributes.
         {"chmod", true, [](T t) { return long(chmod(t.file.c_str(), 0777)); }},
         {"fchmod", true, [](T t) { return long(fchmod(t.fileFd, 0777)); }},
@@ -241,7 +241,7 @@ inline const std::array<Probe, 58>& Probes() {
              return ran ? 0L : -1L;
          }},
     }};
-    return probes;
+    return kProbes;
 }
 
 }  // namespace sandboxprobes

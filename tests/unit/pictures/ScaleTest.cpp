@@ -114,9 +114,9 @@ TEST(BoxReducer, AveragesBlocksAndPartialEdges) {
             row[4 * x + 2] = 0;
             row[4 * x + 3] = 0;  // ignored without alpha
         }
-        reducer.addRow(row);
+        reducer.AddRow(row);
     }
-    const QImage out = reducer.take();
+    const QImage out = reducer.Take();
     ASSERT_EQ(out.size(), QSize(2, 2));
     EXPECT_EQ(out.format(), QImage::Format_RGB32);
     EXPECT_EQ(qRed(out.pixel(0, 0)), 30);  // (10+20+40+50)/4
@@ -131,8 +131,8 @@ TEST(BoxReducer, PremultipliesBeforeAveraging) {
     // One opaque red pixel beside a transparent green one.
     const uchar row[8] = {255, 0, 0, 255, 0, 255, 0, 0};
     pp::BoxReducer reducer(2, 1, 2, true);
-    reducer.addRow(row);
-    const QImage out = reducer.take();
+    reducer.AddRow(row);
+    const QImage out = reducer.Take();
     ASSERT_EQ(out.format(), QImage::Format_ARGB32_Premultiplied);
     const QRgb p = reinterpret_cast<const QRgb*>(out.constScanLine(0))[0];
     EXPECT_EQ(qAlpha(p), 128);

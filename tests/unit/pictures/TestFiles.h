@@ -16,7 +16,7 @@ inline std::ostream& operator<<(std::ostream& os, QSize s) {
 
 class TestFiles {
 public:
-    QString write(const QString& name, const QByteArray& data) {
+    QString Write(const QString& name, const QByteArray& data) {
         QString path = dir_.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));

@@ -97,8 +97,8 @@ bool Loads(platform::PictureView& view, const QString& path) {
 
 TEST(Waiting, ABlockedPictureFailsAtTheEndOfItsBudgetWhileTheWindowsAnswer) {
     TestFiles files;
-    const QString slow = files.write("slow.jpg", pm::Jpeg(pm::Quadrants({64, 48})));
-    const QString good = files.write("good.jpg", pm::Jpeg(pm::Quadrants({64, 48})));
+    const QString slow = files.Write("slow.jpg", pm::Jpeg(pm::Quadrants({64, 48})));
+    const QString good = files.Write("good.jpg", pm::Jpeg(pm::Quadrants({64, 48})));
     platform::ForgetLoadedPictures();
     BlockingFolder folder;
     const Budget budget(400);
@@ -115,16 +115,16 @@ TEST(Waiting, ABlockedPictureFailsAtTheEndOfItsBudgetWhileTheWindowsAnswer) {
     EXPECT_THROW(view.LoadFromFile(slow), platform::Error);
     EXPECT_EQ(folder.Entered(), 1);
     // Another file loads meanwhile.
-    view.setFit(Fit::StretchProportionally);
+    view.SetFit(Fit::StretchProportionally);
     EXPECT_NO_THROW(view.LoadFromFile(good));
-    EXPECT_FALSE(view.GetPicture().isNull());
+    EXPECT_FALSE(view.GetPicture().IsNull());
 
     // Once the folder answers again and the abandoned read has ended, the
     // file loads.
     folder.Open();
     folder.WaitUntilDrained();
     QTRY_VERIFY(Loads(view, slow));
-    EXPECT_FALSE(view.GetPicture().isNull());
+    EXPECT_FALSE(view.GetPicture().IsNull());
 }
 
 // A decode that outlasts the budget is made once: neither the paint nor a
@@ -133,20 +133,20 @@ TEST(Waiting, ADecodeThatRanOutOfTimeIsNotDecodedAgain) {
     TestFiles files;
     // Every scan of it is a pass over all of its 36 megapixels' coefficients.
     const QString path =
-        files.write("scans.jpg", pm::ProgressiveJpegClaiming(6000, 6000, 90, true));
+        files.Write("scans.jpg", pm::ProgressiveJpegClaiming(6000, 6000, 90, true));
     platform::ForgetLoadedPictures();
     const Budget budget(60);
     platform::PictureView view;
     view.resize(200, 150);
     const int before = platform::DecodesStarted();
     view.LoadFromFile(path);
-    view.setFit(Fit::StretchProportionally);
+    view.SetFit(Fit::StretchProportionally);
     QCoreApplication::processEvents();  // the decode queued by the load
     view.grab();
     view.resize(400, 300);
     view.grab();
-    view.setFit(Fit::OwnSize);
-    EXPECT_TRUE(view.GetPicture().isNull());
+    view.SetFit(Fit::OwnSize);
+    EXPECT_TRUE(view.GetPicture().IsNull());
     EXPECT_EQ(platform::DecodesStarted() - before, 1);
 }
 
@@ -154,15 +154,15 @@ TEST(Waiting, ADecodeThatRanOutOfTimeIsNotDecodedAgain) {
 // folder is not made once the user asked for another picture.
 TEST(Waiting, AClickCancelsTheDecodesAheadOfOtherFiles) {
     TestFiles files;
-    const QString guess = files.write("slow-guess.jpg", pm::Jpeg(pm::Quadrants({64, 48})));
-    const QString wanted = files.write("wanted.jpg", pm::Jpeg(pm::Quadrants({64, 48})));
+    const QString guess = files.Write("slow-guess.jpg", pm::Jpeg(pm::Quadrants({64, 48})));
+    const QString wanted = files.Write("wanted.jpg", pm::Jpeg(pm::Quadrants({64, 48})));
     platform::ForgetLoadedPictures();
     BlockingFolder folder;
     platform::pictures::DecodeRequest request;
     platform::DecodeAhead({guess}, request);
     QTRY_COMPARE(folder.Entered(), 1);
     const int before = platform::DecodesStarted();
-    EXPECT_FALSE(platform::LoadPicture(wanted).isNull());
+    EXPECT_FALSE(platform::LoadPicture(wanted).IsNull());
     folder.Open();
     platform::WaitForDecodesAhead();
     EXPECT_EQ(platform::DecodesStarted() - before, 1) << "the guess was decoded after the click";
@@ -190,8 +190,8 @@ TEST(Waiting, DecodesAheadOfGiantsKeepTheProcessWithinItsBound) {
     TestFiles files;
     const QByteArray png = pm::PngFromChunks(
         kSide, kSide, pm::DeflatedZeros(InterlacedRgbBytes(kSide, kSide), 1), {}, true);
-    const QStringList giants = {files.write("a.png", png), files.write("b.png", png),
-                                files.write("c.png", png)};
+    const QStringList giants = {files.Write("a.png", png), files.Write("b.png", png),
+                                files.Write("c.png", png)};
     platform::ForgetLoadedPictures();
     const ChildResult r = RunInChild(
         [&] {
@@ -201,12 +201,12 @@ TEST(Waiting, DecodesAheadOfGiantsKeepTheProcessWithinItsBound) {
             auto* view = new platform::PictureView(&window);
             view->resize(800, 600);
             view->LoadFromFile(giants[1]);
-            view->setFit(Fit::StretchProportionally);
+            view->SetFit(Fit::StretchProportionally);
             window.show();
             QCoreApplication::processEvents();
             platform::PictureView::DecodeAhead({giants[0], giants[2]}, Fit::StretchProportionally,
                                                &window);
-            const bool shown = !view->GetPicture().isNull();
+            const bool shown = !view->GetPicture().IsNull();
             platform::WaitForDecodesAhead();
             return shown ? 0 : 1;
         },

@@ -70,11 +70,11 @@ public:
         struct stat st {};
         if (fstat(fileno(file), &st) == 0) size_ = st.st_size;
     }
-    qint64 size() const { return size_; }
+    qint64 Size() const { return size_; }
 
     // Up to n bytes from offset (fewer where the file ends); *bytes points
     // at them until the next call.
-    qint64 read(qint64 offset, qint64 n, const uchar** bytes) {
+    qint64 Read(qint64 offset, qint64 n, const uchar** bytes) {
         offset = std::clamp<qint64>(offset, 0, size_);
         n = std::min(n, size_ - offset);
         if (data_) {
@@ -105,15 +105,15 @@ private:
 class ByteReader {
 public:
     ByteReader(Source& source, qint64 from) : source_(source), next_(from) {}
-    bool get(uchar& b) {
-        if (at_ == end_ && !refill()) return false;
+    bool Get(uchar& b) {
+        if (at_ == end_ && !Refill()) return false;
         b = *at_++;
         return true;
     }
 
 private:
-    bool refill() {
-        const qint64 n = source_.read(next_, kRleChunkBytes, &at_);
+    bool Refill() {
+        const qint64 n = source_.Read(next_, kRleChunkBytes, &at_);
         end_ = at_ + std::max<qint64>(n, 0);
         next_ += n;
         return n > 0;
@@ -131,8 +131,8 @@ struct Channel {
     quint32 mask = 0;
     int shift = 0;
     quint32 scale = 0;
-    quint32 of(quint32 pixel) const { return (((pixel & mask) >> shift) * scale) & 0xff; }
-    bool isByte(int at) const { return mask == 0xffu << at && shift == at && scale == 1; }
+    quint32 Of(quint32 pixel) const { return (((pixel & mask) >> shift) * scale) & 0xff; }
+    bool IsByte(int at) const { return mask == 0xffu << at && shift == at && scale == 1; }
 };
 
 bool MakeChannel(quint32 mask, Channel* c) {
@@ -161,11 +161,11 @@ struct Bitmap {
     QRgb fill = 0xff000000;             // what the rows a file lacks show
     qint64 dataStart = 0;
     qint64 stride = 0;
-    QSize size() const { return QSize(width, height); }
-    bool rle() const { return compression == kRle8 || compression == kRle4; }
+    QSize Size() const { return QSize(width, height); }
+    bool Rle() const { return compression == kRle8 || compression == kRle4; }
     // The upright row a stored row shows as, and back.
-    int upright(int fileRow) const { return topDown ? fileRow : height - 1 - fileRow; }
-    int fileRow(int y) const { return upright(y); }
+    int Upright(int fileRow) const { return topDown ? fileRow : height - 1 - fileRow; }
+    int FileRow(int y) const { return Upright(y); }
 };
 
 // The fields of the info header that decide how the picture is read.
@@ -237,8 +237,8 @@ qint64 SetChannels(const Info& info, const uchar* after, qint64 available, Bitma
     if (!MakeChannel(m[0], &b->red) || !MakeChannel(m[1], &b->green) ||
         !MakeChannel(m[2], &b->blue) || !MakeChannel(m[3], &b->opacity))
         Fail("unsupported bit fields");
-    b->bytesOfQRgb = info.bits == 32 && b->red.isByte(16) && b->green.isByte(8) &&
-                     b->blue.isByte(0) && (!b->alpha || b->opacity.isByte(24));
+    b->bytesOfQRgb = info.bits == 32 && b->red.IsByte(16) && b->green.IsByte(8) &&
+                     b->blue.IsByte(0) && (!b->alpha || b->opacity.IsByte(24));
     return used;
 }
 
@@ -248,7 +248,7 @@ qint64 ReadPalette(Source& source, const Info& info, qint64 at, Bitmap* b) {
     if (count < 1 || count > 256) Fail("unsupported palette");
     const int entry = info.bytes == 12 ? 3 : 4;
     const uchar* p = nullptr;
-    if (source.read(at, count * entry, &p) < count * entry) Fail("the palette is cut short");
+    if (source.Read(at, count * entry, &p) < count * entry) Fail("the palette is cut short");
     b->palette.fill(0xff000000);
     for (int i = 0; i < count; ++i, p += entry) b->palette[i] = qRgb(p[2], p[1], p[0]);
     // Qt draws the second colour of a one-colour bitmap white.
@@ -260,11 +260,11 @@ qint64 ReadPalette(Source& source, const Info& info, qint64 at, Bitmap* b) {
 Bitmap ReadHeaders(Source& source) {
     std::array<uchar, kHeadBytes> head{};
     const uchar* p = nullptr;
-    const qint64 got = source.read(0, kHeadBytes, &p);
+    const qint64 got = source.Read(0, kHeadBytes, &p);
     std::memcpy(head.data(), p, size_t(got));
     if (got < kFileHeaderBytes + 4 || head[0] != 'B' || head[1] != 'M') Fail("not a BMP file");
     const uchar* infoAt = head.data() + kFileHeaderBytes;
-    const Info info = ReadInfo(infoAt, source.size() - kFileHeaderBytes);
+    const Info info = ReadInfo(infoAt, source.Size() - kFileHeaderBytes);
     Check(info);
 
     Bitmap b;
@@ -280,12 +280,12 @@ Bitmap ReadHeaders(Source& source) {
         if (b.alpha) b.fill = 0;
     } else {
         at += ReadPalette(source, info, at, &b);
-        if (at >= source.size()) Fail("no pixels after the palette");
+        if (at >= source.Size()) Fail("no pixels after the palette");
     }
     // The pixels start where the file header says, unless that lies before
     // what the headers took or past the end: then right after them.
     const qint64 offset = qFromLittleEndian<quint32>(head.data() + 10);
-    b.dataStart = offset > at && offset <= source.size() ? offset : at;
+    b.dataStart = offset > at && offset <= source.Size() ? offset : at;
     return b;
 }
 
@@ -311,17 +311,17 @@ qint64 WorkBytes(const Bitmap& b, int k) {
 
 Plan ChoosePlan(const Bitmap& b, const DecodeTarget& r) {
     if (!r.region.isEmpty()) {
-        const QRect rect = PartToDecode(r, b.size());
+        const QRect rect = PartToDecode(r, b.Size());
         if (qint64(rect.width()) * rect.height() * 4 + WorkBytes(b, 1) > r.maxBytes)
-            TooLarge(b.size());
+            TooLarge(b.Size());
         return {rect, 1};
     }
     // As large as the display needs, made smaller while it would not fit
     // the bound.
-    const int k = ChooseBoxFactorWithin(b.size(), r.maxDisplay, r.maxBytes,
+    const int k = ChooseBoxFactorWithin(b.Size(), r.maxDisplay, r.maxBytes,
                                         [&](int k) { return WorkBytes(b, k); });
-    if (k == 0) TooLarge(b.size());
-    return {QRect(QPoint(0, 0), b.size()), k};
+    if (k == 0) TooLarge(b.Size());
+    return {QRect(QPoint(0, 0), b.Size()), k};
 }
 
 QRgb SwapRedBlue(QRgb c) { return (c & 0xff00ff00) | ((c >> 16) & 0xff) | ((c & 0xff) << 16); }
@@ -335,7 +335,7 @@ class Canvas {
 public:
     Canvas(const Bitmap& b, const Plan& plan, Deadline deadline)
         : b_(b), rect_(plan.rect), k_(plan.k), deadline_(deadline) {
-        const QSize size = k_ > 1 ? BoxReducedSize(b.size(), k_) : rect_.size();
+        const QSize size = k_ > 1 ? BoxReducedSize(b.Size(), k_) : rect_.size();
         image_ = QImage(size, b.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (image_.isNull()) throw Error(QStringLiteral("Not enough memory for the BMP picture"));
         image_.fill(b.fill);
@@ -343,53 +343,53 @@ public:
     }
 
     // The stored rows that hold the rows decoded: [first, end).
-    int firstFileRow() const {
-        return std::min(b_.fileRow(rect_.top()), b_.fileRow(rect_.bottom()));
+    int FirstFileRow() const {
+        return std::min(b_.FileRow(rect_.top()), b_.FileRow(rect_.bottom()));
     }
-    int endFileRow() const {
-        return std::max(b_.fileRow(rect_.top()), b_.fileRow(rect_.bottom())) + 1;
+    int EndFileRow() const {
+        return std::max(b_.FileRow(rect_.top()), b_.FileRow(rect_.bottom())) + 1;
     }
-    bool wants(int fileRow) const { return fileRow >= firstFileRow() && fileRow < endFileRow(); }
-    int left() const { return rect_.left(); }
-    int columns() const { return rect_.width(); }
+    bool Wants(int fileRow) const { return fileRow >= FirstFileRow() && fileRow < EndFileRow(); }
+    int Left() const { return rect_.left(); }
+    int Columns() const { return rect_.width(); }
 
     // Where the decoded columns of a stored row go, as Qt's unpremultiplied
     // ARGB; then done() with the same row.
-    QRgb* row(int fileRow) {
+    QRgb* Row(int fileRow) {
         if (k_ > 1) return row_.data();
-        return reinterpret_cast<QRgb*>(image_.scanLine(b_.upright(fileRow) - rect_.top()));
+        return reinterpret_cast<QRgb*>(image_.scanLine(b_.Upright(fileRow) - rect_.top()));
     }
-    void checkTime() const {
-        if (deadline_.passed()) Fail("the decoding took too long");
+    void CheckTime() const {
+        if (deadline_.Passed()) Fail("the decoding took too long");
     }
-    void done(int fileRow) {
-        checkTime();
+    void Done(int fileRow) {
+        CheckTime();
         if (k_ == 1) {
             if (!b_.alpha) return;
-            QRgb* p = row(fileRow);
-            for (int x = 0; x < columns(); ++x) p[x] = qPremultiply(p[x]);
+            QRgb* p = Row(fileRow);
+            for (int x = 0; x < Columns(); ++x) p[x] = qPremultiply(p[x]);
             return;
         }
-        const int y = b_.upright(fileRow);
-        if (!band_ || band_->index != y / k_) startBand(y / k_);
+        const int y = b_.Upright(fileRow);
+        if (!band_ || band_->index != y / k_) StartBand(y / k_);
         // Qt's pixels go in as bytes B, G, R, A; the reducer keeps each
         // byte's average where it found it, and the band is swapped back.
-        band_->reducer.addRow(reinterpret_cast<const uchar*>(row_.data()));
+        band_->reducer.AddRow(reinterpret_cast<const uchar*>(row_.data()));
     }
 
     // Stored rows [from, end) that the file does not hold.
-    void fill(int from, int end) {
-        from = std::max(from, firstFileRow());
-        end = std::min(end, endFileRow());
+    void Fill(int from, int end) {
+        from = std::max(from, FirstFileRow());
+        end = std::min(end, EndFileRow());
         for (int r = from; r < end; ++r) {
             if (k_ > 1 && FillBand(r, end, &r)) continue;
-            std::fill_n(row(r), columns(), b_.fill);
-            done(r);
+            std::fill_n(Row(r), Columns(), b_.fill);
+            Done(r);
         }
     }
 
-    QImage take() {
-        finishBand();
+    QImage Take() {
+        FinishBand();
         return std::move(image_);
     }
 
@@ -399,14 +399,14 @@ private:
         BoxReducer reducer;
     };
 
-    void startBand(int index) {
-        finishBand();
+    void StartBand(int index) {
+        FinishBand();
         const int rows = std::min(k_, b_.height - index * k_);
         band_.emplace(Band{index, BoxReducer(b_.width, rows, k_, b_.alpha)});
     }
-    void finishBand() {
+    void FinishBand() {
         if (!band_) return;
-        const QImage averaged = band_->reducer.take();
+        const QImage averaged = band_->reducer.Take();
         if (averaged.isNull()) throw Error(QStringLiteral("Not enough memory for the BMP picture"));
         const auto* from = reinterpret_cast<const QRgb*>(averaged.constScanLine(0));
         auto* to = reinterpret_cast<QRgb*>(image_.scanLine(band_->index));
@@ -416,12 +416,12 @@ private:
     // A band whose stored rows all lie in [r, end) is the fill, already in
     // place: skips to its last row. False when r is not such a band's first.
     bool FillBand(int r, int end, int* last) {
-        const int index = b_.upright(r) / k_;
+        const int index = b_.Upright(r) / k_;
         const int top = index * k_, bottom = std::min(b_.height, top + k_) - 1;
-        const int first = std::min(b_.fileRow(top), b_.fileRow(bottom));
-        const int final = std::max(b_.fileRow(top), b_.fileRow(bottom));
+        const int first = std::min(b_.FileRow(top), b_.FileRow(bottom));
+        const int final = std::max(b_.FileRow(top), b_.FileRow(bottom));
         if (r != first || final >= end || (band_ && band_->index == index)) return false;
-        checkTime();
+        CheckTime();
         *last = final;
         return true;
     }
@@ -446,8 +446,8 @@ void ConvertMasked(const Bitmap& b, const uchar* s, int x0, int n, QRgb* out) {
     }
     for (int i = 0; i < n; ++i, p += step) {
         const quint32 c = step == 2 ? qFromLittleEndian<quint16>(p) : qFromLittleEndian<quint32>(p);
-        out[i] = qRgba(int(b.red.of(c)), int(b.green.of(c)), int(b.blue.of(c)),
-                       b.alpha ? int(b.opacity.of(c)) : 255);
+        out[i] = qRgba(int(b.red.Of(c)), int(b.green.Of(c)), int(b.blue.Of(c)),
+                       b.alpha ? int(b.opacity.Of(c)) : 255);
     }
 }
 
@@ -478,25 +478,25 @@ void ConvertRow(const Bitmap& b, const uchar* s, int x0, int n, QRgb* out) {
 // row the file ends inside is left out, except at 1 and 8 bits, where Qt's
 // reader kept the bytes it got.
 void ReadStoredRows(Source& source, const Bitmap& b, Canvas& canvas) {
-    const int end = canvas.endFileRow();
+    const int end = canvas.EndFileRow();
     const qint64 perChunk = std::max<qint64>(1, kChunkBytes / b.stride);
-    for (int r = canvas.firstFileRow(); r < end;) {
+    for (int r = canvas.FirstFileRow(); r < end;) {
         const int rows = int(std::min<qint64>(perChunk, end - r));
         const uchar* bytes = nullptr;
-        const qint64 got = source.read(b.dataStart + r * b.stride, rows * b.stride, &bytes);
+        const qint64 got = source.Read(b.dataStart + r * b.stride, rows * b.stride, &bytes);
         const int whole = int(got / b.stride);
         for (int i = 0; i < whole; ++i, ++r) {
-            ConvertRow(b, bytes + i * b.stride, canvas.left(), canvas.columns(), canvas.row(r));
-            canvas.done(r);
+            ConvertRow(b, bytes + i * b.stride, canvas.Left(), canvas.Columns(), canvas.Row(r));
+            canvas.Done(r);
         }
         if (whole == rows) continue;
         if ((b.bits == 1 || b.bits == 8) && got % b.stride) {
             std::vector<uchar> partial(size_t(b.stride), 0);
             std::memcpy(partial.data(), bytes + whole * b.stride, size_t(got % b.stride));
-            ConvertRow(b, partial.data(), canvas.left(), canvas.columns(), canvas.row(r));
-            canvas.done(r++);
+            ConvertRow(b, partial.data(), canvas.Left(), canvas.Columns(), canvas.Row(r));
+            canvas.Done(r++);
         }
-        canvas.fill(r, end);
+        canvas.Fill(r, end);
         return;
     }
 }
@@ -508,26 +508,26 @@ public:
     RleReader(Source& source, const Bitmap& b, Canvas& canvas)
         : in_(source, b.dataStart), b_(b), canvas_(canvas), line_(size_t(b.width), 0) {}
 
-    void read() {
-        const int end = std::min(canvas_.endFileRow(), b_.height);
+    void Read() {
+        const int end = std::min(canvas_.EndFileRow(), b_.height);
         for (int codes = 0; y_ < end; ++codes) {
-            if ((codes & 0xfff) == 0xfff) canvas_.checkTime();
+            if ((codes & 0xfff) == 0xfff) canvas_.CheckTime();
             uchar count = 0, code = 0;
-            if (!in_.get(count)) break;
+            if (!in_.Get(count)) break;
             if (count > 0) {
                 // Where the file ends before a 4-bit run's value, Qt's
                 // reader painted the run with the count's own nibbles.
                 uchar value = count;
-                const bool ended = !in_.get(value);
+                const bool ended = !in_.Get(value);
                 if (!ended || b_.compression == kRle4) Run(count, value);
                 if (ended) break;
-            } else if (!in_.get(code) || code == 1) {
+            } else if (!in_.Get(code) || code == 1) {
                 break;  // the end of the picture
             } else if (code == 0) {
                 MoveTo(0, y_ + 1);
             } else if (code == 2) {
                 uchar dx = 0, dy = 0;
-                if (!in_.get(dx) || !in_.get(dy)) break;
+                if (!in_.Get(dx) || !in_.Get(dy)) break;
                 // Qt's reader keeps a delta inside the picture.
                 MoveTo(std::min(x_ + dx, b_.width - 1), std::min(y_ + dy, b_.height - 1));
             } else if (!Absolute(code)) {
@@ -536,7 +536,7 @@ public:
             }
         }
         if (y_ < b_.height) Emit();
-        canvas_.fill(y_ + 1, b_.height);
+        canvas_.Fill(y_ + 1, b_.height);
     }
 
 private:
@@ -560,7 +560,7 @@ private:
         uchar pair = uchar(count);
         bool ended = false;
         for (int i = 0; i < bytes; ++i) {
-            ended = ended || !in_.get(pair);
+            ended = ended || !in_.Get(pair);
             if (eight && ended) return false;
             if (eight) {
                 Paint(x_ + i, pair);
@@ -573,23 +573,23 @@ private:
         }
         if (ended) return false;
         x_ += count;
-        if (bytes & 1) in_.get(pair);
+        if (bytes & 1) in_.Get(pair);
         return true;
     }
     void MoveTo(int x, int y) {
         if (y != y_) {
             Emit();
-            canvas_.fill(y_ + 1, y);
+            canvas_.Fill(y_ + 1, y);
             y_ = y;
         }
         x_ = x;
     }
     void Emit() {
-        if (canvas_.wants(y_)) {
-            QRgb* out = canvas_.row(y_);
-            const uchar* indices = line_.data() + canvas_.left();
-            for (int i = 0; i < canvas_.columns(); ++i) out[i] = b_.palette[indices[i]];
-            canvas_.done(y_);
+        if (canvas_.Wants(y_)) {
+            QRgb* out = canvas_.Row(y_);
+            const uchar* indices = line_.data() + canvas_.Left();
+            for (int i = 0; i < canvas_.Columns(); ++i) out[i] = b_.palette[indices[i]];
+            canvas_.Done(y_);
         }
         std::fill(line_.begin(), line_.end(), 0);
     }
@@ -603,21 +603,21 @@ private:
 
 Decoded Decode(Source& source, const DecodeRequest& request) {
     const Deadline deadline = Deadline::For(request);
-    if (source.size() == 0) Fail("the file is empty");
+    if (source.Size() == 0) Fail("the file is empty");
     const Bitmap b = ReadHeaders(source);
-    if (qint64(b.width) * b.height > request.maxSourcePixels) TooLarge(b.size());
+    if (qint64(b.width) * b.height > request.maxSourcePixels) TooLarge(b.Size());
     Decoded result;
-    result.size = b.size();
+    result.size = b.Size();
     if (request.sizeOnly) return result;
 
-    const Plan plan = ChoosePlan(b, Resolve(request, b.size()));
+    const Plan plan = ChoosePlan(b, Resolve(request, b.Size()));
     Canvas canvas(b, plan, deadline);
-    if (b.rle())
-        RleReader(source, b, canvas).read();
+    if (b.Rle())
+        RleReader(source, b, canvas).Read();
     else
         ReadStoredRows(source, b, canvas);
-    result.image = canvas.take();
-    if (plan.rect != QRect(QPoint(0, 0), b.size())) result.part = plan.rect;
+    result.image = canvas.Take();
+    if (plan.rect != QRect(QPoint(0, 0), b.Size())) result.part = plan.rect;
     return result;
 }
 

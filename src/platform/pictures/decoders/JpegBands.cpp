@@ -175,7 +175,7 @@ void OnBandMessage(j_common_ptr cinfo, int level) {
 }
 
 void OnBandProgress(j_common_ptr cinfo) {
-    if (BandOf(cinfo)->deadline.passed()) std::longjmp(BandOf(cinfo)->err.jump, 1);
+    if (BandOf(cinfo)->deadline.Passed()) std::longjmp(BandOf(cinfo)->err.jump, 1);
 }
 
 void InitBandSource(j_decompress_ptr) {}
@@ -255,7 +255,7 @@ bool DecodeBand(Band* b) {
                            ? b->row.data()
                            : b->firstRow + b->bytesPerLine * (cinfo->output_scanline - b->skipRows);
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) std::longjmp(b->err.jump, 1);
-        if (b->reduced) b->reduced->addRow(row);
+        if (b->reduced) b->reduced->AddRow(row);
     }
     jpeg_destroy_decompress(cinfo);  // the rest of its stream is not needed
     return !b->err.warned;

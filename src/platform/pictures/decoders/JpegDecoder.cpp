@@ -116,7 +116,7 @@ void OnProgress(j_common_ptr common) {
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
     auto* job = reinterpret_cast<Job*>(cinfo);  // cinfo is the job's first member
     if (cinfo->input_scan_number > kMaxJpegScans) Stop(cinfo, "too many progressive scans");
-    if (job->deadline.passed()) {
+    if (job->deadline.Passed()) {
         job->timedOut = true;
         Stop(cinfo, "the decoding took too long");
     }
@@ -233,7 +233,7 @@ bool ReadPixels(Job* job) {
         JSAMPROW target = scratch ? scratch : row;
         if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) break;
         if (scratch) KeepRow(*job, kept, row);
-        if (reducer) reducer->addRow(row);
+        if (reducer) reducer->AddRow(row);
         job->rowsDone = cinfo.output_scanline - job->firstRow;
     }
     if (job->crop)
@@ -309,8 +309,8 @@ QImage ReadReduced(Job* job, RowReducer& reducer, int width, int height) {
     job->reducer = nullptr;
     if (!ok && (job->rowsDone == 0 || job->timedOut)) throw Error(Message(*job));
     std::fill(row.begin(), row.end(), uchar(0x80));
-    for (int y = int(job->rowsDone); y < height; ++y) band->addRow(row.data());
-    return reducer.take();
+    for (int y = int(job->rowsDone); y < height; ++y) band->AddRow(row.data());
+    return reducer.Take();
 }
 
 QImage Upright(QImage image, int orientation) {
@@ -379,11 +379,11 @@ QImage DecodeReduced(Job* job, QSize reduced, int n, qint64 left, const JpegThre
     const jpeg_decompress_struct& cinfo = job->cinfo;
     const QSize decoded(int(cinfo.output_width), int(cinfo.output_height));
     auto reducer = std::make_unique<RowReducer>(decoded, reduced);
-    if (reducer->isNull()) throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
+    if (reducer->IsNull()) throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
     QImage none;
     const int bands = DecodeInBands(job, none, reducer.get(), n, left, threads);
     if (threads.bands) *threads.bands = std::max(bands, 1);
-    if (bands) return reducer->take();
+    if (bands) return reducer->Take();
     // Bands that failed may have left sums behind: one pass starts afresh
     // (the first result let go before the second is made, within the bound).
     reducer.reset();

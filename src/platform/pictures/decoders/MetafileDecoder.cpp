@@ -68,7 +68,7 @@ public:
         process_.setStandardErrorFile(QProcess::nullDevice());
         process_.setChildProcessModifier([cpuSeconds] { SetUpChild(cpuSeconds); });
         process_.start(QIODevice::ReadOnly);
-        if (!process_.waitForStarted(remaining()))
+        if (!process_.waitForStarted(Remaining()))
             Fail(QStringLiteral("the helper %1 did not start").arg(process_.program()));
         group_ = pid_t(process_.processId());
     }
@@ -84,32 +84,32 @@ public:
     HelperRun(const HelperRun&) = delete;
     HelperRun& operator=(const HelperRun&) = delete;
 
-    Decoded read(qint64 maxBytes, QSize size) {
+    Decoded Read(qint64 maxBytes, QSize size) {
         ReplyReader reply(maxBytes, size);
-        while (!reply.complete()) {
-            const qint64 n = process_.read(reply.next(), reply.wanted());
+        while (!reply.Complete()) {
+            const qint64 n = process_.read(reply.Next(), reply.Wanted());
             if (n > 0)
-                reply.advance(n);
-            else if (!waitForOutput())
+                reply.Advance(n);
+            else if (!WaitForOutput())
                 Fail(QStringLiteral("malformed result"));
         }
         // Whole: the helper must now end, and say no more.
-        if (waitForOutput()) Fail(QStringLiteral("too much output"));
+        if (WaitForOutput()) Fail(QStringLiteral("too much output"));
         if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
             Fail(QStringLiteral("the helper failed"));
-        return reply.take();
+        return reply.Take();
     }
 
 private:
-    int remaining() const { return int(std::max<qint64>(0, deadline_.remainingTime())); }
+    int Remaining() const { return int(std::max<qint64>(0, deadline_.remainingTime())); }
 
     // Whether output is there to read; false once the helper has ended
     // without any. Throws when the budget is spent.
-    bool waitForOutput() {
+    bool WaitForOutput() {
         while (process_.bytesAvailable() == 0) {
             if (process_.state() == QProcess::NotRunning) return false;
             if (deadline_.hasExpired()) Fail(QStringLiteral("it took too long"));
-            process_.waitForReadyRead(remaining());
+            process_.waitForReadyRead(Remaining());
         }
         return true;
     }
@@ -153,7 +153,7 @@ Decoded Render(MetafileKind kind, const QString& path, const DecodeRequest& requ
                       path, QString::number(target.width()), QString::number(target.height()),
                       QString::number(maxBytes / 4)},
                      int(std::max<qint64>(1, deadline.remainingTime())));
-    return helper.read(maxBytes, frame->known ? frame->size : QSize());
+    return helper.Read(maxBytes, frame->known ? frame->size : QSize());
 }
 
 }  // namespace

@@ -65,27 +65,27 @@ qint64 ReplyLength(const QByteArray& header, qint64 maxBytes) {
 
 ReplyReader::ReplyReader(qint64 maxBytes, QSize size) : maxBytes_(maxBytes), expectedSize_(size) {}
 
-char* ReplyReader::next() {
+char* ReplyReader::Next() {
     if (headerFill_ < kReplyHeaderBytes) return header_ + headerFill_;
     return reinterpret_cast<char*>(image_.bits()) + pixelFill_;
 }
 
-qint64 ReplyReader::wanted() const {
+qint64 ReplyReader::Wanted() const {
     if (headerFill_ < kReplyHeaderBytes) return kReplyHeaderBytes - headerFill_;
     return image_.sizeInBytes() - pixelFill_;
 }
 
-void ReplyReader::advance(qint64 n) {
-    if (n < 0 || n > wanted()) Malformed();
+void ReplyReader::Advance(qint64 n) {
+    if (n < 0 || n > Wanted()) Malformed();
     if (headerFill_ < kReplyHeaderBytes) {
         headerFill_ += n;
-        if (headerFill_ == kReplyHeaderBytes) startPixels();
+        if (headerFill_ == kReplyHeaderBytes) StartPixels();
     } else {
         pixelFill_ += n;
     }
 }
 
-void ReplyReader::startPixels() {
+void ReplyReader::StartPixels() {
     Header h;
     if (!ReadHeader(header_, kReplyHeaderBytes, &h) || PixelBytes(h.image) > maxBytes_) Malformed();
     // The picture's size is the frame read from the file where it has one;
@@ -100,8 +100,8 @@ void ReplyReader::startPixels() {
     image_ = std::move(image);
 }
 
-Decoded ReplyReader::take() {
-    if (!complete()) Malformed();
+Decoded ReplyReader::Take() {
+    if (!Complete()) Malformed();
     MakePremultiplied(image_);
     Decoded result;
     result.size = size_;
@@ -112,14 +112,14 @@ Decoded ReplyReader::take() {
 Decoded ParseReply(const QByteArray& reply, qint64 maxBytes) {
     ReplyReader reader(maxBytes);
     qint64 at = 0;
-    while (!reader.complete() && at < reply.size()) {
-        const qint64 n = std::min(reader.wanted(), reply.size() - at);
-        std::memcpy(reader.next(), reply.constData() + at, size_t(n));
-        reader.advance(n);
+    while (!reader.Complete() && at < reply.size()) {
+        const qint64 n = std::min(reader.Wanted(), reply.size() - at);
+        std::memcpy(reader.Next(), reply.constData() + at, size_t(n));
+        reader.Advance(n);
         at += n;
     }
     if (at != reply.size()) Malformed();
-    return reader.take();
+    return reader.Take();
 }
 
 }  // namespace platform::pictures

@@ -30,21 +30,21 @@ public:
 
     // Where the next bytes go, and how many are still wanted there
     // (0 when the reply is whole).
-    char* next();
-    qint64 wanted() const;
+    char* Next();
+    qint64 Wanted() const;
 
     // Takes note of `n` bytes written at next(). Throws platform::Error
     // when the header turns out malformed, or the picture cannot be had.
-    void advance(qint64 n);
+    void Advance(qint64 n);
 
-    bool complete() const { return wanted() == 0; }
+    bool Complete() const { return Wanted() == 0; }
 
     // The picture of a whole reply, its pixels made valid premultiplied
     // colours whatever came in.
-    Decoded take();
+    Decoded Take();
 
 private:
-    void startPixels();
+    void StartPixels();
 
     qint64 maxBytes_;
     QSize expectedSize_;

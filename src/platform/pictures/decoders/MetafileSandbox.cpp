@@ -220,19 +220,19 @@ public:
     AllowList(const AllowList&) = delete;
     AllowList& operator=(const AllowList&) = delete;
 
-    void allow(int nr) { ok_ = ok_ && seccomp_rule_add(ctx_, SCMP_ACT_ALLOW, nr, 0) == 0; }
-    void allowWhen(int nr, scmp_arg_cmp a) {
+    void Allow(int nr) { ok_ = ok_ && seccomp_rule_add(ctx_, SCMP_ACT_ALLOW, nr, 0) == 0; }
+    void AllowWhen(int nr, scmp_arg_cmp a) {
         ok_ = ok_ && seccomp_rule_add(ctx_, SCMP_ACT_ALLOW, nr, 1, a) == 0;
     }
-    void allowWhen(int nr, scmp_arg_cmp a, scmp_arg_cmp b) {
+    void AllowWhen(int nr, scmp_arg_cmp a, scmp_arg_cmp b) {
         ok_ = ok_ && seccomp_rule_add(ctx_, SCMP_ACT_ALLOW, nr, 2, a, b) == 0;
     }
-    void fail(int nr, int error) {
+    void Fail(int nr, int error) {
         ok_ = ok_ && seccomp_rule_add(ctx_, SCMP_ACT_ERRNO(std::uint32_t(error)), nr, 0) == 0;
     }
 
     // TSYNC: every thread of the process gets the filter, not only this one.
-    bool load() {
+    bool Load() {
         ok_ = ok_ && ctx_ != nullptr && seccomp_attr_set(ctx_, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
         return ok_ && seccomp_load(ctx_) == 0;
     }
@@ -244,28 +244,28 @@ private:
 
 void AllowNarrowed(AllowList& f, std::uint64_t pid) {
     // Opening only for reading: writing, creating and truncating fail.
-    f.allowWhen(SCMP_SYS(openat), Masked(2, kWritingFlags, 0));
+    f.AllowWhen(SCMP_SYS(openat), Masked(2, kWritingFlags, 0));
 #ifdef __NR_open
-    f.allowWhen(SCMP_SYS(open), Masked(1, kWritingFlags, 0));
+    f.AllowWhen(SCMP_SYS(open), Masked(1, kWritingFlags, 0));
 #endif
     // Its flags are in memory, which the filter cannot read; ENOSYS makes the
     // C library fall back to openat.
-    f.fail(SCMP_SYS(openat2), ENOSYS);
+    f.Fail(SCMP_SYS(openat2), ENOSYS);
     // isatty() on its output; no other request (TIOCSTI would type into a
     // terminal).
-    f.allowWhen(SCMP_SYS(ioctl), Equal(1, TCGETS));
+    f.AllowWhen(SCMP_SYS(ioctl), Equal(1, TCGETS));
     // No F_SETOWN, F_SETSIG or locks: only a descriptor's own flags.
     for (const int cmd : {F_GETFD, F_SETFD, F_GETFL, F_DUPFD_CLOEXEC})
-        f.allowWhen(SCMP_SYS(fcntl), Equal(1, std::uint64_t(cmd)));
+        f.AllowWhen(SCMP_SYS(fcntl), Equal(1, std::uint64_t(cmd)));
     // Its own limits, read only.
-    f.allowWhen(SCMP_SYS(prlimit64), Equal(0, 0), Equal(2, 0));
+    f.AllowWhen(SCMP_SYS(prlimit64), Equal(0, 0), Equal(2, 0));
     // Threads only, in no new namespace: any other clone is a new process.
     // clone3 passes its flags in memory; ENOSYS makes the C library use clone.
-    f.allowWhen(SCMP_SYS(clone), Masked(0, CLONE_THREAD | kNamespaceFlags, CLONE_THREAD));
-    f.fail(SCMP_SYS(clone3), ENOSYS);
+    f.AllowWhen(SCMP_SYS(clone), Masked(0, CLONE_THREAD | kNamespaceFlags, CLONE_THREAD));
+    f.Fail(SCMP_SYS(clone3), ENOSYS);
     // Signals to itself alone: abort() and the limits' signals still work.
-    f.allowWhen(SCMP_SYS(kill), Equal(0, pid));
-    f.allowWhen(SCMP_SYS(tgkill), Equal(0, pid));
+    f.AllowWhen(SCMP_SYS(kill), Equal(0, pid));
+    f.AllowWhen(SCMP_SYS(tgkill), Equal(0, pid));
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -278,14 +278,14 @@ void AllowNarrowed(AllowList& f, std::uint64_t pid) {
 
 bool InstallFilter() {
     AllowList f;
-    for (const int nr : kAllowed) f.allow(nr);
+    for (const int nr : kAllowed) f.Allow(nr);
     AllowNarrowed(f, std::uint64_t(getpid()));
 #ifdef VELLAMORA_SANITIZED
     // The sanitizers' runtime tells readable memory through a pipe of its
     // own. Only the tests are built with them, never the helper.
-    f.allow(SCMP_SYS(pipe2));
+    f.Allow(SCMP_SYS(pipe2));
 #endif
-    return f.load();
+    return f.Load();
 }
 
 }  // namespace

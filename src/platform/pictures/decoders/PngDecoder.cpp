@@ -72,7 +72,7 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void Read(png_structp png, png_bytep out, size_t length) {
     auto* job = static_cast<Job*>(png_get_io_ptr(png));
-    if (!job->input->read(out, length)) png_error(png, "unexpected end of file");
+    if (!job->input->Read(out, length)) png_error(png, "unexpected end of file");
 }
 
 // Stage one: the limits, then the header.
@@ -122,7 +122,7 @@ uchar* RowFor(const Job* job, png_uint_32 y) {
 }
 
 void KeepRow(Job* job, png_uint_32 y) {
-    if (job->reducer) job->reducer->addRow(job->row);
+    if (job->reducer) job->reducer->AddRow(job->row);
     if (job->columns == 0 || y < job->top) return;
     std::memcpy(job->pixels + job->bytesPerLine * (y - job->top),
                 job->row + qsizetype(job->left) * 4, size_t(job->columns) * 4);
@@ -134,7 +134,7 @@ bool ReadRows(Job* job) {
     if (setjmp(png_jmpbuf(job->png))) return false;
     for (int pass = 0; pass < job->passes; ++pass) {
         for (png_uint_32 y = 0; y < job->rowsWanted; ++y) {
-            if (job->deadline.passed()) {
+            if (job->deadline.Passed()) {
                 job->timedOut = true;
                 png_error(job->png, "the decoding took too long");
             }
@@ -154,9 +154,9 @@ bool ReadRows(Job* job) {
 // Reduces a picture whose rows are in RGBA order by k, and lets it go.
 QImage ReduceWhole(QImage& rgba, int k, bool alpha) {
     BoxReducer reducer(rgba.width(), rgba.height(), k, alpha);
-    for (int y = 0; y < rgba.height(); ++y) reducer.addRow(rgba.constScanLine(y));
+    for (int y = 0; y < rgba.height(); ++y) reducer.AddRow(rgba.constScanLine(y));
     rgba = QImage();
-    QImage reduced = reducer.take();
+    QImage reduced = reducer.Take();
     if (reduced.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
     return reduced;
 }
@@ -243,7 +243,7 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request) {
     // lives
     job->reducer = &reducer;
     if (!ReadRows(job) && (job->rowsDone == 0 || job->timedOut)) Fail(*job);
-    result.image = reducer.take();
+    result.image = reducer.Take();
     if (result.image.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
     return result;
 }
@@ -262,7 +262,7 @@ Decoded Decode(PngInput& input, const DecodeRequest& request) {
     QElapsedTimer clock;
     clock.start();
     if (std::optional<Decoded> own = ReadCommonPng(input, request)) return std::move(*own);
-    input.rewind();
+    input.Rewind();
     DecodeRequest rest = request;
     rest.budgetMs = int(std::max<qint64>(0, request.budgetMs - clock.elapsed()));
     return DecodeThroughLibpng(input, rest);

@@ -41,7 +41,7 @@
 
 namespace platform::pictures {
 
-bool PngInput::read(uchar* out, size_t n) {
+bool PngInput::Read(uchar* out, size_t n) {
     if (file) return std::fread(out, 1, n, file) == n;
     if (n > size - pos) return false;
     std::memcpy(out, data + pos, n);
@@ -49,7 +49,7 @@ bool PngInput::read(uchar* out, size_t n) {
     return true;
 }
 
-size_t PngInput::take(const uchar** out, uchar* scratch, size_t n) {
+size_t PngInput::Take(const uchar** out, uchar* scratch, size_t n) {
     if (file) {
         *out = scratch;
         return std::fread(scratch, 1, n, file);
@@ -60,7 +60,7 @@ size_t PngInput::take(const uchar** out, uchar* scratch, size_t n) {
     return n;
 }
 
-void PngInput::rewind() {
+void PngInput::Rewind() {
     if (file)
         std::rewind(file);
     else
@@ -124,7 +124,7 @@ struct Header {
 std::optional<Header> ReadHeader(PngInput& in) {
     static const uchar kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     uchar b[33];
-    if (!in.read(b, sizeof b) || std::memcmp(b, kSignature, 8) != 0) return std::nullopt;
+    if (!in.Read(b, sizeof b) || std::memcmp(b, kSignature, 8) != 0) return std::nullopt;
     if (Be32(b + 8) != 13 || Be32(b + 12) != kIHDR || Crc(0, b + 12, 17) != Be32(b + 29))
         return std::nullopt;
     const uchar* d = b + 16;
@@ -311,30 +311,30 @@ public:
         colours_.colour = h.colour;
         for (auto& e : colours_.palette) e[3] = 255;
     }
-    Decoded run();
+    Decoded Run();
 
 private:
     // Chunks.
-    void readChunkHeader();
-    void readData(uchar* out, size_t n);
-    void skipData(size_t n);
-    bool crcMatches();
-    bool finishChunk(size_t rest);
-    void readUntilImageData();
-    void readPalette();
-    void readTransparency();
+    void ReadChunkHeader();
+    void ReadData(uchar* out, size_t n);
+    void SkipData(size_t n);
+    bool CrcMatches();
+    bool FinishChunk(size_t rest);
+    void ReadUntilImageData();
+    void ReadPalette();
+    void ReadTransparency();
     // Image data.
-    void feed();
-    void readZlibHeader();
-    void inflate(uchar* out, size_t n);
-    void finishImageData();
+    void Feed();
+    void ReadZlibHeader();
+    void Inflate(uchar* out, size_t n);
+    void FinishImageData();
     // Rows.
-    void decodeRows(const QRect& part, int factor);
-    void readRows(std::vector<uchar>& rows, const QRect& part);
-    void readRowsOnTwoThreads(const QRect& part, int rowsAtOnce);
-    void endRegion();
-    void unfilterAndDeliver(int y, uchar* row, const uchar* above, const QRect& part);
-    void deliver(int y, const uchar* pixels, const QRect& part);
+    void DecodeRows(const QRect& part, int factor);
+    void ReadRows(std::vector<uchar>& rows, const QRect& part);
+    void ReadRowsOnTwoThreads(const QRect& part, int rowsAtOnce);
+    void EndRegion();
+    void UnfilterAndDeliver(int y, uchar* row, const uchar* above, const QRect& part);
+    void Deliver(int y, const uchar* pixels, const QRect& part);
 
     PngInput& in_;
     const Header h_;
@@ -357,9 +357,9 @@ private:
     std::vector<uchar> rgba_;
 };
 
-void Reader::readChunkHeader() {
+void Reader::ReadChunkHeader() {
     uchar b[8];
-    if (!in_.read(b, 8)) StopWith("unexpected end of file");
+    if (!in_.Read(b, 8)) StopWith("unexpected end of file");
     const quint32 length = Be32(b);
     if (length > kMaxLength) StopWith("PNG unsigned integer out of range");
     type_ = Be32(b + 4);
@@ -372,17 +372,17 @@ void Reader::readChunkHeader() {
     left_ = length;
 }
 
-void Reader::readData(uchar* out, size_t n) {
-    if (!in_.read(out, n)) StopWith("unexpected end of file");
+void Reader::ReadData(uchar* out, size_t n) {
+    if (!in_.Read(out, n)) StopWith("unexpected end of file");
     crc_ = Crc(crc_, out, n);
     left_ -= quint32(n);
 }
 
-void Reader::skipData(size_t n) {
+void Reader::SkipData(size_t n) {
     while (n > 0) {
         const uchar* p = nullptr;
         const size_t want = std::min(n, sizeof block_);
-        const size_t got = in_.take(&p, block_, want);
+        const size_t got = in_.Take(&p, block_, want);
         if (got != want) StopWith("unexpected end of file");
         crc_ = Crc(crc_, p, got);
         n -= got;
@@ -390,58 +390,58 @@ void Reader::skipData(size_t n) {
     left_ = 0;
 }
 
-bool Reader::crcMatches() {
+bool Reader::CrcMatches() {
     uchar b[4];
-    if (!in_.read(b, 4)) StopWith("unexpected end of file");
+    if (!in_.Read(b, 4)) StopWith("unexpected end of file");
     return Be32(b) == crc_;
 }
 
 // libpng's png_crc_finish: the rest of the chunk and its CRC. A critical
 // chunk's bad CRC is an error; an ancillary one's makes it ignored (false).
-bool Reader::finishChunk(size_t rest) {
-    skipData(rest);
-    if (crcMatches()) return true;
+bool Reader::FinishChunk(size_t rest) {
+    SkipData(rest);
+    if (CrcMatches()) return true;
     if (IsCritical(type_)) StopAt(type_, "CRC error");
     return false;
 }
 
-void Reader::readUntilImageData() {
+void Reader::ReadUntilImageData() {
     for (;;) {
-        if (deadline_.passed()) throw TooLong();
-        readChunkHeader();
+        if (deadline_.Passed()) throw TooLong();
+        ReadChunkHeader();
         if (type_ == kIDAT) {
             if (h_.colour == 3 && !havePalette_) StopAt(type_, "Missing PLTE before IDAT");
             return;
         }
         if (type_ == kIHDR || type_ == kIEND) StopAt(type_, "out of place");
         if (type_ == kPLTE)
-            readPalette();
+            ReadPalette();
         else if (type_ == kTRNS)
-            readTransparency();
+            ReadTransparency();
         else {
             // Every other chunk is dropped; libpng refuses a critical one.
-            finishChunk(left_);
+            FinishChunk(left_);
             if (IsCritical(type_)) StopAt(type_, "unhandled critical chunk");
         }
     }
 }
 
-void Reader::readPalette() {
+void Reader::ReadPalette() {
     if (havePalette_) StopAt(type_, "duplicate");
     havePalette_ = true;
     const quint32 length = left_;
     if ((h_.colour & 2) == 0) {
-        finishChunk(length);  // ignored in a grey picture
+        FinishChunk(length);  // ignored in a grey picture
         return;
     }
     if (length > 3 * 256 || length % 3 != 0) {
-        finishChunk(length);
+        FinishChunk(length);
         if (h_.colour == 3) StopAt(type_, "invalid");
         return;
     }
     uchar entries[3 * 256];
-    readData(entries, length);
-    finishChunk(0);
+    ReadData(entries, length);
+    FinishChunk(0);
     paletteSize_ = int(length / 3);
     if (paletteSize_ == 0) StopAt(type_, "Invalid palette");
     for (int i = 0; i < paletteSize_; ++i)
@@ -452,7 +452,7 @@ void Reader::readPalette() {
     if (haveTrns_) cancelledTrns_ = true;
 }
 
-void Reader::readTransparency() {
+void Reader::ReadTransparency() {
     const quint32 length = left_;
     const bool palette = h_.colour == 3;
     const quint32 expected = h_.colour == 0 ? 2 : h_.colour == 2 ? 6 : 0;
@@ -460,12 +460,12 @@ void Reader::readTransparency() {
         !haveTrns_ && (palette ? havePalette_ && length > 0 && length <= quint32(paletteSize_)
                                : expected != 0 && length == expected);
     if (!valid) {
-        finishChunk(length);
+        FinishChunk(length);
         return;
     }
     uchar b[256];
-    readData(b, length);
-    if (!finishChunk(0)) return;
+    ReadData(b, length);
+    if (!FinishChunk(0)) return;
     haveTrns_ = true;
     colours_.alpha = true;
     if (palette) {
@@ -479,16 +479,16 @@ void Reader::readTransparency() {
 
 // The next block of image data for the inflater; a file that ends, or
 // whose image data does, or a bad CRC on the way, goes to libpng.
-void Reader::feed() {
+void Reader::Feed() {
     if (left_ == 0) {
-        if (!crcMatches()) throw Fallback{};
-        readChunkHeader();
+        if (!CrcMatches()) throw Fallback{};
+        ReadChunkHeader();
         if (type_ != kIDAT) throw Fallback{};
         if (left_ == 0) return;  // an empty chunk
     }
     const uchar* p = nullptr;
     const size_t want = std::min<size_t>(left_, kReadBlock);
-    if (in_.take(&p, block_, want) != want) throw Fallback{};
+    if (in_.Take(&p, block_, want) != want) throw Fallback{};
     crc_ = Crc(crc_, p, want);
     left_ -= quint32(want);
     state_->next_in = const_cast<uchar*>(p);
@@ -497,10 +497,10 @@ void Reader::feed() {
 
 // The zlib header, checked as zlib (and libpng before it) check it: an
 // error in the first row, which no picture survives.
-void Reader::readZlibHeader() {
+void Reader::ReadZlibHeader() {
     uchar b[2];
     for (uchar& byte : b) {
-        while (state_->avail_in == 0) feed();
+        while (state_->avail_in == 0) Feed();
         byte = *state_->next_in++;
         --state_->avail_in;
     }
@@ -516,12 +516,12 @@ void Reader::readZlibHeader() {
 // stream is broken, how many rows still show depends on how zlib takes in
 // its input row by row (and ISA-L drops what it had inflated ahead when it
 // meets an error), so libpng is asked.
-void Reader::inflate(uchar* out, size_t n) {
+void Reader::Inflate(uchar* out, size_t n) {
     state_->next_out = out;
     state_->avail_out = quint32(n);
     while (state_->avail_out > 0) {
         if (state_->block_state == ISAL_BLOCK_FINISH) throw Fallback{};  // ended early
-        if (state_->avail_in == 0) feed();
+        if (state_->avail_in == 0) Feed();
         if (isal_inflate(state_.get()) < 0) throw Fallback{};
     }
 }
@@ -529,40 +529,40 @@ void Reader::inflate(uchar* out, size_t n) {
 // After the last row: the end of the stream with its checksum, then the
 // rest of the last chunk and its CRC. Where that is clean, so is what
 // libpng reads of it. Data past the picture (a bomb, maybe) is libpng's.
-void Reader::finishImageData() {
+void Reader::FinishImageData() {
     uchar sink[16];
     while (state_->block_state != ISAL_BLOCK_FINISH) {
-        if (state_->avail_in == 0) feed();
+        if (state_->avail_in == 0) Feed();
         state_->next_out = sink;
         state_->avail_out = sizeof sink;
         if (isal_inflate(state_.get()) < 0 || state_->avail_out < sizeof sink) throw Fallback{};
     }
-    skipData(left_);
-    if (!crcMatches()) throw Fallback{};
+    SkipData(left_);
+    if (!CrcMatches()) throw Fallback{};
 }
 
 // The row's filter undone (row and above start with their filter bytes),
 // then its pixels delivered; an opaque RGB row being reduced in one pass.
-void Reader::unfilterAndDeliver(int y, uchar* row, const uchar* above, const QRect& part) {
+void Reader::UnfilterAndDeliver(int y, uchar* row, const uchar* above, const QRect& part) {
     if (row[0] > 4) throw Fallback{};
     if (reducer_ && h_.colour == 2 && !colours_.key) {
-        quint32* sums = reducer_->sumsForRow();
+        quint32* sums = reducer_->SumsForRow();
         if (sums) {
             UnfilterRgbIntoSums(row[0], row + 1, above + 1, int(h_.width), factor_, sums);
-            reducer_->rowAdded();
+            reducer_->RowAdded();
             return;
         }
     }
     Unfilter(row[0], row + 1, above + 1, size_t(h_.width) * size_t(h_.channels), h_.channels);
-    deliver(y, row + 1, part);
+    Deliver(y, row + 1, part);
 }
 
-void Reader::deliver(int y, const uchar* pixels, const QRect& part) {
+void Reader::Deliver(int y, const uchar* pixels, const QRect& part) {
     const Colours& c = colours_;
     if (reducer_) {
-        if (h_.colour == 6) return reducer_->addRow(pixels);
+        if (h_.colour == 6) return reducer_->AddRow(pixels);
         ExpandRow<0, 2>(c, pixels, int(h_.width), rgba_.data());
-        return reducer_->addRow(rgba_.data());
+        return reducer_->AddRow(rgba_.data());
     }
     if (y < part.top()) return;
     uchar* line = image_.scanLine(y - part.top());
@@ -570,13 +570,13 @@ void Reader::deliver(int y, const uchar* pixels, const QRect& part) {
     ExpandRow<2, 0>(c, from, part.width(), line);
 }
 
-Decoded Reader::run() {
+Decoded Reader::Run() {
     const QSize size(int(h_.width), int(h_.height));
     Decoded result;
     result.size = size;
     const DecodeTarget target = Resolve(request_, size);
     if (target.sizeOnly) return result;
-    readUntilImageData();
+    ReadUntilImageData();
     if (cancelledTrns_) StopWith("unexpected row layout");
     const qint64 stride = qint64(h_.width) * h_.channels + 1;
     // The least scratch: two rows of data, one expanded row. The inflater's
@@ -589,13 +589,13 @@ Decoded Reader::run() {
                         .arg(size.width())
                         .arg(size.height()));
     const QRect part = PartToDecode(target, size);
-    decodeRows(part, k);
+    DecodeRows(part, k);
     if (reducer_ == nullptr && part != QRect(QPoint(0, 0), size)) result.part = part;
     result.image = std::move(image_);
     return result;
 }
 
-void Reader::decodeRows(const QRect& part, int k) {
+void Reader::DecodeRows(const QRect& part, int k) {
     const QSize size(int(h_.width), int(h_.height));
     const bool alpha = colours_.alpha || (h_.colour & 4) != 0;
     const size_t stride = size_t(h_.width) * size_t(h_.channels) + 1;
@@ -623,11 +623,11 @@ void Reader::decodeRows(const QRect& part, int k) {
     try {
         const int blocks = (part.bottom() + rowsAtOnce) / rowsAtOnce;
         if (blocks >= kSlots && UsableCpus() > 1) {
-            readRowsOnTwoThreads(part, rowsAtOnce);
+            ReadRowsOnTwoThreads(part, rowsAtOnce);
         } else {
             // Slot 0 holds the row above the block (zeros above the first).
             std::vector<uchar> rows(stride * size_t(rowsAtOnce + 1), 0);
-            readRows(rows, part);
+            ReadRows(rows, part);
         }
     } catch (Stop&) {
         // Any flaw in the image data (the file ending, a chunk that is not
@@ -635,7 +635,7 @@ void Reader::decodeRows(const QRect& part, int k) {
         throw Fallback{};
     }
     if (reducer) {
-        image_ = reducer->take();
+        image_ = reducer->Take();
         if (image_.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
         return;
     }
@@ -644,25 +644,25 @@ void Reader::decodeRows(const QRect& part, int k) {
 
 // The rows down to the part's last, through `rows` (a block of them after
 // the one above).
-void Reader::readRows(std::vector<uchar>& rows, const QRect& part) {
+void Reader::ReadRows(std::vector<uchar>& rows, const QRect& part) {
     const size_t stride = size_t(h_.width) * size_t(h_.channels) + 1;
     const int rowsAtOnce = int(rows.size() / stride) - 1;
-    readZlibHeader();
+    ReadZlibHeader();
     // A bad filter byte, like any other flaw in the image data, sends the
     // file to libpng, which decides how much of it shows.
     const int needed = part.bottom() + 1;
     for (int y = 0; y < needed;) {
         const int count = std::min(rowsAtOnce, needed - y);
-        inflate(rows.data() + stride, stride * size_t(count));
+        Inflate(rows.data() + stride, stride * size_t(count));
         for (int r = 1; r <= count; ++r, ++y) {
-            if (deadline_.passed()) throw TooLong();
+            if (deadline_.Passed()) throw TooLong();
             uchar* row = rows.data() + stride * size_t(r);
-            if (y == int(h_.height) - 1 && row[0] <= 4) finishImageData();
-            unfilterAndDeliver(y, row, row - stride, part);
+            if (y == int(h_.height) - 1 && row[0] <= 4) FinishImageData();
+            UnfilterAndDeliver(y, row, row - stride, part);
         }
         std::memcpy(rows.data(), rows.data() + stride * size_t(count), stride);
     }
-    if (needed < int(h_.height)) endRegion();
+    if (needed < int(h_.height)) EndRegion();
 }
 
 // The same on two threads: this one unfilters and expands the rows while
@@ -670,7 +670,7 @@ void Reader::readRows(std::vector<uchar>& rows, const QRect& part) {
 // time), passing them through kSlots buffers. Whatever stops the other
 // thread is thrown here when its block is reached; whatever stops this one
 // stops the other at its next block.
-void Reader::readRowsOnTwoThreads(const QRect& part, int rowsAtOnce) {
+void Reader::ReadRowsOnTwoThreads(const QRect& part, int rowsAtOnce) {
     const size_t stride = size_t(h_.width) * size_t(h_.channels) + 1;
     const int needed = part.bottom() + 1;
     const int blocks = (needed + rowsAtOnce - 1) / rowsAtOnce;
@@ -684,7 +684,7 @@ void Reader::readRowsOnTwoThreads(const QRect& part, int rowsAtOnce) {
     std::exception_ptr failure;
     std::thread inflater([&] {
         try {
-            readZlibHeader();
+            ReadZlibHeader();
             for (int b = 0; b < blocks; ++b) {
                 {
                     std::unique_lock<std::mutex> lock(mutex);
@@ -692,12 +692,12 @@ void Reader::readRowsOnTwoThreads(const QRect& part, int rowsAtOnce) {
                     if (cancelled) return;
                 }
                 const int count = std::min(rowsAtOnce, needed - b * rowsAtOnce);
-                inflate(buffers[b % kSlots].data(), stride * size_t(count));
+                Inflate(buffers[b % kSlots].data(), stride * size_t(count));
                 if (b == blocks - 1) {
                     if (needed == int(h_.height))
-                        finishImageData();
+                        FinishImageData();
                     else
-                        endRegion();
+                        EndRegion();
                 }
                 const std::lock_guard<std::mutex> lock(mutex);
                 produced = b + 1;
@@ -729,16 +729,16 @@ void Reader::readRowsOnTwoThreads(const QRect& part, int rowsAtOnce) {
             std::unique_lock<std::mutex> lock(mutex);
             while (produced <= b && !failure) {
                 changed.wait_for(lock, std::chrono::milliseconds(20));
-                if (deadline_.passed()) throw TooLong();
+                if (deadline_.Passed()) throw TooLong();
             }
             if (produced <= b) std::rethrow_exception(failure);
         }
         const int count = std::min(rowsAtOnce, needed - b * rowsAtOnce);
         const uchar* prev = above.data();
         for (int r = 0; r < count; ++r, ++y) {
-            if (deadline_.passed()) throw TooLong();
+            if (deadline_.Passed()) throw TooLong();
             uchar* row = buffers[b % kSlots].data() + stride * size_t(r);
-            unfilterAndDeliver(y, row, prev, part);
+            UnfilterAndDeliver(y, row, prev, part);
             prev = row;
         }
         std::memcpy(above.data(), prev, stride);
@@ -751,10 +751,10 @@ void Reader::readRowsOnTwoThreads(const QRect& part, int rowsAtOnce) {
 // Stopping after the part's last row: where the inflater has used up a
 // chunk, zlib may have too, and then libpng has checked that chunk's CRC
 // and read the next chunk's header before that row.
-void Reader::endRegion() {
+void Reader::EndRegion() {
     if (state_->avail_in > 0 || left_ > 0) return;
-    if (!crcMatches()) throw Fallback{};
-    readChunkHeader();
+    if (!CrcMatches()) throw Fallback{};
+    ReadChunkHeader();
     if (type_ != kIDAT) throw Fallback{};
 }
 
@@ -765,7 +765,7 @@ std::optional<Decoded> ReadCommonPng(PngInput& in, const DecodeRequest& request)
     if (!header) return std::nullopt;
     const auto reader = std::make_unique<Reader>(in, *header, request);
     try {
-        return reader->run();
+        return reader->Run();
     } catch (Stop& stop) {
         throw Error(QStringLiteral("Cannot decode the PNG picture: %1").arg(stop.message));
     } catch (Fallback&) {

@@ -22,12 +22,12 @@ struct PngInput {
     FILE* file = nullptr;
 
     // Reads exactly n bytes into out; false at the end of the file.
-    bool read(uchar* out, size_t n);
+    bool Read(uchar* out, size_t n);
     // Up to n bytes: in memory *out points into the data, from a file they
     // are read into scratch. Returns how many there were.
-    size_t take(const uchar** out, uchar* scratch, size_t n);
+    size_t Take(const uchar** out, uchar* scratch, size_t n);
     // Back to the first byte, for the other reader.
-    void rewind();
+    void Rewind();
 };
 
 // The reduction factor for a picture of `size` decoded for the target: the

@@ -25,11 +25,11 @@ void SetLimit(QImageReader& reader, const DecodeRequest& request) {
 class TimedBuffer : public QBuffer {
 public:
     TimedBuffer(QByteArray* bytes, Deadline deadline) : QBuffer(bytes), deadline_(deadline) {}
-    bool timedOut() const { return timedOut_; }
+    bool TimedOut() const { return timedOut_; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
-        if (deadline_.passed()) {
+        if (deadline_.Passed()) {
             timedOut_ = true;
             return -1;
         }
@@ -113,7 +113,7 @@ Decoded ReadWithQt(const QByteArray& data, const char* format, bool largest,
         image.fill(0);
     }
     const bool read = reader.read(&image);
-    if (buffer.timedOut())
+    if (buffer.TimedOut())
         throw Error(QStringLiteral("Cannot decode the %1 picture: the decoding took too long")
                         .arg(Name(format)));
     if (!read || image.isNull())
