@@ -13,7 +13,7 @@ namespace {
 class StartChoices : public AppFixture {
 protected:
     void SetUp() override {
-        platform::startProblemSeam = [this](const QString& line) { problems << line; };
+        platform::startProblemSeam = [this](const QString& line) { problems_ << line; };
     }
     // Starts the program with these composition options on its command line.
     void Start(const platform::DeskValues& desk) {
@@ -27,7 +27,7 @@ protected:
         return file.fileName();
     }
 
-    QStringList problems;
+    QStringList problems_;
 };
 
 TEST_F(StartChoices, SetTheControlsAsTheUserWould) {
@@ -40,7 +40,7 @@ TEST_F(StartChoices, SetTheControlsAsTheUserWould) {
            {"background", "#102030"},
            {"font", "DejaVu Serif,30,bold,italic"},
            {"text-colour", "yellow"}});
-    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    EXPECT_TRUE(problems_.isEmpty()) << problems_.join('\n').toStdString();
     EXPECT_EQ(Form1->Memo1->text(), "Chiuso\r\nper ferie");
     EXPECT_TRUE(Form1->CheckBox1->isChecked());
     EXPECT_TRUE(Form1->CheckBox2->isChecked());
@@ -82,9 +82,9 @@ TEST_F(StartChoices, AWrongValueIsSaidAndTheRestApplies) {
            {"text-colour", "#00FF00"},
            {"screen", "HDMI-9"},
            {"fit", "1"}});
-    ASSERT_EQ(problems.size(), 3) << problems.join('\n').toStdString();
-    EXPECT_TRUE(problems[0].contains("--background") || problems[1].contains("--background"));
-    EXPECT_TRUE(problems[2].startsWith("lo schermo \"HDMI-9\" non c'è"));
+    ASSERT_EQ(problems_.size(), 3) << problems_.join('\n').toStdString();
+    EXPECT_TRUE(problems_[0].contains("--background") || problems_[1].contains("--background"));
+    EXPECT_TRUE(problems_[2].startsWith("lo schermo \"HDMI-9\" non c'è"));
     EXPECT_EQ(Form1->Memo1->text(), "Oggi\r\nchiuso");
     EXPECT_TRUE(Form1->CheckBox1->isChecked());
     EXPECT_EQ(Form2->Label1->Color(), QColor(0, 255, 0));
@@ -98,8 +98,8 @@ TEST_F(StartChoices, AWrongValueIsSaidAndTheRestApplies) {
 
 TEST_F(StartChoices, ATextFileThatCannotBeReadIsSaidAndTheTextStays) {
     Start({{"text-file", "manca.txt"}});
-    ASSERT_EQ(problems.size(), 1);
-    EXPECT_EQ(problems[0], platform::UnreadableTextFileText(folder_.filePath("manca.txt")));
+    ASSERT_EQ(problems_.size(), 1);
+    EXPECT_EQ(problems_[0], platform::UnreadableTextFileText(folder_.filePath("manca.txt")));
     EXPECT_EQ(Form1->Memo1->text(), "Testo Scritta......");
 }
 
@@ -137,7 +137,7 @@ TEST_F(StartChoices, ShowHidesTheDesignerBehindTheIcon) {
     EXPECT_TRUE(messages_.empty());
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_FALSE(Form1->isVisible());
-    EXPECT_TRUE(problems.isEmpty());
+    EXPECT_TRUE(problems_.isEmpty());
     // The icon's left click brings it back, after its notice.
     platform::TMessage click{WM_MESSAGGIOTRAY, 0, platform::WM_LBUTTONDOWN, 0};
     Form1->MessaggioTray(click);

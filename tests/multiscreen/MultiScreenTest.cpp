@@ -30,13 +30,13 @@ TEST_F(MultiScreen, TheDeskScreenIsMaximisedOnTheDesignersMonitor) {
 class ChosenScreen : public AppFixture {
 protected:
     void SetUp() override {
-        platform::startProblemSeam = [this](const QString& line) { problems << line; };
+        platform::startProblemSeam = [this](const QString& line) { problems_ << line; };
     }
     void Start(const platform::DeskValues& desk) {
         StartCommandLine = {desk, folder_.path()};
         AppFixture::SetUp();
     }
-    QStringList problems;
+    QStringList problems_;
 };
 
 TEST_F(ChosenScreen, ByNameOrNumberWhereverTheDesignerIs) {
@@ -49,7 +49,7 @@ TEST_F(ChosenScreen, ByNameOrNumberWhereverTheDesignerIs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
         Start({{"screen", c.screen}});
-        EXPECT_TRUE(problems.isEmpty());
+        EXPECT_TRUE(problems_.isEmpty());
         for (QScreen* designers : screens) {
             Form1->move(designers->geometry().topLeft() + QPoint(40, 40));
             Form1->BitBtn1->click();
@@ -65,11 +65,11 @@ TEST_F(ChosenScreen, ByNameOrNumberWhereverTheDesignerIs) {
 TEST_F(ChosenScreen, OneNotThereIsSaidAndTheDesignersRuleApplies) {
     for (const char* missing : {"HDMI-1", "3"}) {
         SCOPED_TRACE(missing);
-        problems.clear();
+        problems_.clear();
         Start({{"screen", missing}, {"full-screen", "1"}});
-        ASSERT_EQ(problems.size(), 1);
-        EXPECT_TRUE(problems[0].startsWith(QString("lo schermo \"%1\" non c'è").arg(missing)));
-        EXPECT_TRUE(problems[0].contains("Left, Right"));
+        ASSERT_EQ(problems_.size(), 1);
+        EXPECT_TRUE(problems_[0].startsWith(QString("lo schermo \"%1\" non c'è").arg(missing)));
+        EXPECT_TRUE(problems_[0].contains("Left, Right"));
         QScreen* right = QGuiApplication::screens()[1];
         Form1->move(right->geometry().topLeft() + QPoint(40, 40));
         Form1->BitBtn1->click();

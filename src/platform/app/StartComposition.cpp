@@ -12,7 +12,7 @@ namespace platform {
 std::function<void(const QString&)> startProblemSeam;
 
 const std::vector<DeskOption>& DeskOptions() {
-    static const std::vector<DeskOption> options = {
+    static const std::vector<DeskOption> kOptions = {
         {"--text-file", "text-file", nullptr},
         {"--text", "text", nullptr},
         {"--fit", "fit", "1"},
@@ -27,7 +27,7 @@ const std::vector<DeskOption>& DeskOptions() {
         {"--show", "show", "1"},
         {"--follow", "follow", "1"},
     };
-    return options;
+    return kOptions;
 }
 
 const DeskOption* FindDeskOption(const QString& option) {
@@ -47,8 +47,8 @@ DeskValues DeskValuesOf(const Settings& settings) {
 }
 
 std::optional<QColor> ReadColour(const QString& value) {
-    static const QRegularExpression hex("^#[0-9A-Fa-f]{6}$");
-    if (hex.match(value).hasMatch()) return QColor(value);
+    static const QRegularExpression kHex("^#[0-9A-Fa-f]{6}$");
+    if (kHex.match(value).hasMatch()) return QColor(value);
     // A name; "transparent" is one of Qt's, but no colour to show.
     for (const QString& name : QColor::colorNames())
         if (name.compare(value, Qt::CaseInsensitive) == 0 && name != "transparent")
@@ -99,8 +99,8 @@ std::optional<QFont> ReadFont(const QString& value) {
 std::optional<ScreenChoice> ReadScreen(const QString& value) {
     const QString given = value.trimmed();
     if (given.isEmpty()) return std::nullopt;
-    static const QRegularExpression digits("^[0-9]+$");
-    if (!digits.match(given).hasMatch()) return ScreenChoice{given, 0};
+    static const QRegularExpression kDigits("^[0-9]+$");
+    if (!kDigits.match(given).hasMatch()) return ScreenChoice{given, 0};
     bool fits = false;
     const int number = given.toInt(&fits);
     if (!fits || number < 1) return std::nullopt;
@@ -148,7 +148,7 @@ ChoiceReader Into(std::optional<T> StartChoices::*choice,
 }
 
 const std::map<QString, ChoiceReader>& ChoiceReaders() {
-    static const std::map<QString, ChoiceReader> readers = {
+    static const std::map<QString, ChoiceReader> kReaders = {
         {"text-file",
          [](StartChoices& choices, const QString& value, const QString& folder) {
              if (value.trimmed().isEmpty()) return false;
@@ -172,7 +172,7 @@ const std::map<QString, ChoiceReader>& ChoiceReaders() {
         {"show", Into(&StartChoices::show, ReadSwitch)},
         {"follow", Into(&StartChoices::follow, ReadSwitch)},
     };
-    return readers;
+    return kReaders;
 }
 
 // What a wrong value of the key should have been.

@@ -134,7 +134,7 @@ TEST(DecodeAhead, ThePicturesDecodedAheadServeTheNextLoadsAFailureIsNotKept) {
     SpoilKeepingStamp(png);
     EXPECT_TRUE(LoadsRed(jpg));
     EXPECT_TRUE(LoadsRed(png));
-    EXPECT_THROW(platform::LoadPicture(broken, {Fitted(), Fitted()}).picture, platform::Error);
+    EXPECT_THROW((void)platform::LoadPicture(broken, {Fitted(), Fitted()}), platform::Error);
 }
 
 TEST(DecodeAhead, AtMostThreePicturesAreKeptTheLatestFirst) {
@@ -151,7 +151,7 @@ TEST(DecodeAhead, AtMostThreePicturesAreKeptTheLatestFirst) {
     EXPECT_TRUE(LoadsRed(paths[3]));
     EXPECT_TRUE(LoadsRed(paths[2]));
     EXPECT_TRUE(LoadsRed(paths[1]));
-    EXPECT_THROW(platform::LoadPicture(paths[0], {Fitted(), Fitted()}).picture, platform::Error)
+    EXPECT_THROW((void)platform::LoadPicture(paths[0], {Fitted(), Fitted()}), platform::Error)
         << "the first one decoded went when the fourth came";
 }
 
