@@ -6,6 +6,7 @@
 #include "Unit2.h"
 #include "platform/app/Application.h"
 #include "platform/app/MessageBox.h"
+#include "platform/app/StartComposition.h"
 #include "platform/dialogs/ColorDialog.h"
 #include "platform/dialogs/FontDialog.h"
 #include "platform/dialogs/OpenDialog.h"
@@ -69,4 +70,18 @@ protected:
     std::unique_ptr<platform::TApplication> app_;
     std::vector<ShownMessage> messages_;
     QTemporaryDir folder_;
+};
+
+// The program started with composition options on its command line; the
+// lines said about the values not taken are kept in problems_.
+class StartedWithOptions : public AppFixture {
+protected:
+    void SetUp() override {
+        platform::startProblemSeam = [this](const QString& line) { problems_ << line; };
+    }
+    void Start(const platform::DeskValues& desk) {
+        StartCommandLine = {desk, folder_.path()};
+        AppFixture::SetUp();
+    }
+    QStringList problems_;
 };

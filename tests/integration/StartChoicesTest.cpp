@@ -10,24 +10,14 @@
 
 namespace {
 
-class StartChoices : public AppFixture {
+class StartChoices : public StartedWithOptions {
 protected:
-    void SetUp() override {
-        platform::startProblemSeam = [this](const QString& line) { problems_ << line; };
-    }
-    // Starts the program with these composition options on its command line.
-    void Start(const platform::DeskValues& desk) {
-        StartCommandLine = {desk, folder_.path()};
-        AppFixture::SetUp();
-    }
     QString MakeText(const QString& name, const QByteArray& bytes) {
         QFile file(folder_.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return file.fileName();
     }
-
-    QStringList problems_;
 };
 
 TEST_F(StartChoices, SetTheControlsAsTheUserWould) {

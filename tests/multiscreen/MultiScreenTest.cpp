@@ -27,17 +27,7 @@ TEST_F(MultiScreen, TheDeskScreenIsMaximisedOnTheDesignersMonitor) {
 // --screen: the desk screen goes to the monitor named, or numbered from 1,
 // wherever the designer is; one not there is said, and the designer's rule
 // applies.
-class ChosenScreen : public AppFixture {
-protected:
-    void SetUp() override {
-        platform::startProblemSeam = [this](const QString& line) { problems_ << line; };
-    }
-    void Start(const platform::DeskValues& desk) {
-        StartCommandLine = {desk, folder_.path()};
-        AppFixture::SetUp();
-    }
-    QStringList problems_;
-};
+class ChosenScreen : public StartedWithOptions {};
 
 TEST_F(ChosenScreen, ByNameOrNumberWhereverTheDesignerIs) {
     const QList<QScreen*> screens = QGuiApplication::screens();
