@@ -85,12 +85,14 @@ check "--screen DUMMY1: maximised on the right monitor" desk_is $right 1280
 unplug
 sleep 1
 screenshot unplugged >/dev/null
-check "unplugged: maximised on the remaining monitor" wait_for 15 desk_is $left 1600
+wait_for 15 desk_is $left 1600
+check "unplugged: maximised on the remaining monitor" desk_is $left 1600
 check "the program runs on" program_running
 plug_in
 sleep 1
 screenshot plugged-again >/dev/null
-check "plugged in again: back on it" wait_for 15 desk_is $right 1280
+wait_for 15 desk_is $right 1280
+check "plugged in again: back on it" desk_is $right 1280
 quit
 
 E2E_PROGRAM_ARGS=(--show --screen 2 "$home/verde.png")
@@ -117,10 +119,12 @@ screenshot keys >/dev/null
 check "screen=dummy1, full-screen=1: the whole right monitor" desk_is 1600-1600 1280 1024
 unplug
 sleep 1
-check "unplugged: maximised, not full screen, on the other" wait_for 15 desk_is $left 1600 1155
+wait_for 15 desk_is $left 1600 1155
+check "unplugged: maximised, not full screen, on the other" desk_is $left 1600 1155
 plug_in
 sleep 1
-check "plugged in again: full screen on it again" wait_for 15 desk_is 1600-1600 1280 1024
+wait_for 15 desk_is 1600-1600 1280 1024
+check "plugged in again: full screen on it again" desk_is 1600-1600 1280 1024
 quit
 rm -f "$home/vellamora.ini"
 

@@ -91,16 +91,22 @@ void MonitorKeeper::Added(QScreen* screen) {
         QScreen* home = ScreenNamed(home_);
         if (!home || !window_->isVisible()) return;
         // A window manager asked for full screen while it moves and
-        // maximises the window may lose the request: that waits for it.
+        // maximises the window may lose the request, or grant it on the
+        // monitor the window is leaving: that waits until the window
+        // manager has put it there.
         fullScreenThere_ = fullScreen_;
+        const bool thereAlready = window_->screen() == home;
         ShowMaximizedOn(window_, home);
-        FullScreenOnceThere();  // it may be there already
+        if (thereAlready) FullScreenOnceThere();
     });
 }
 
 bool MonitorKeeper::eventFilter(QObject* watched, QEvent* event) {
+    // Only the window system's moves say where the window really is: Qt's
+    // own, sent as it asks for one, come before the window manager has
+    // done it.
     const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
-    if (watched == window_ && moved) FullScreenOnceThere();
+    if (watched == window_ && moved && event->spontaneous()) FullScreenOnceThere();
     return false;
 }
 
