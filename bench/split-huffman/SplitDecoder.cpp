@@ -59,8 +59,8 @@ struct Meeting {
 struct Run {
     uint64_t startBit = 0;
     std::unique_ptr<int16_t[]> blocks;
-    size_t count = 0;  // blocks decoded
-    size_t firstError = kNone;
+    size_t count = 0;            // blocks decoded
+    std::vector<size_t> errors;  // the blocks that were no valid data, in order
     std::vector<BlockRecord> records;
     std::atomic<bool> recordsReady{false};
     Meeting meeting;
@@ -139,9 +139,8 @@ void DecodeRun(const Context& c, std::vector<Run>& runs, size_t self) {
         else if (n == kRecordedBlocks)
             Publish(run);
         if (at >= follower.nextCheck && follower.Meets(at, n, predictions, run.meeting)) break;
-        if (!c.Decode(bits, b, predictions, &run.blocks[n * kBlockCoefficients]) &&
-            run.firstError == kNone)
-            run.firstError = n;
+        if (!c.Decode(bits, b, predictions, &run.blocks[n * kBlockCoefficients]))
+            run.errors.push_back(n);
         if (bits.Position() > c.endBit) break;  // the block ran off the data: not counted
         if (++b == mcuBlocks) b = 0;
     }
@@ -149,8 +148,11 @@ void DecodeRun(const Context& c, std::vector<Run>& runs, size_t self) {
     Publish(run);
 }
 
+// A decode that starts at a guessed place may meet invalid data before it
+// falls into step; only the blocks that count must be valid.
 bool ErrorWithin(const Run& run, size_t first, size_t end) {
-    return run.firstError != kNone && run.firstError >= first && run.firstError < end;
+    const auto error = std::lower_bound(run.errors.begin(), run.errors.end(), first);
+    return error != run.errors.end() && *error < end;
 }
 
 // Follows the meetings from the first thread, whose decode is the true one:
