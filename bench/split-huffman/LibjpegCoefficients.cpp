@@ -85,4 +85,29 @@ std::string LibjpegCoefficients::Compare(const BaselineScan& scan, const Coeffic
     return {};
 }
 
+void DecodeAtOneEighth(const uint8_t* file, size_t size) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    error.error_exit = Fail;
+    error.emit_message = Note;
+    jpeg_create_decompress(&info);
+    try {
+        jpeg_mem_src(&info, file, static_cast<unsigned long>(size));
+        jpeg_read_header(&info, TRUE);
+        info.scale_num = 1;
+        info.scale_denom = 8;
+        info.out_color_space = JCS_EXT_BGRX;
+        jpeg_start_decompress(&info);
+        std::vector<JSAMPLE> row(size_t(info.output_width) * 4);
+        JSAMPROW rows[1] = {row.data()};
+        while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, rows, 1);
+        jpeg_finish_decompress(&info);
+    } catch (...) {
+        jpeg_destroy_decompress(&info);
+        throw;
+    }
+    jpeg_destroy_decompress(&info);
+}
+
 }  // namespace splithuffman

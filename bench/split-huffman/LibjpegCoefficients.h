@@ -36,4 +36,9 @@ private:
     jvirt_barray_ptr* arrays_ = nullptr;
 };
 
+// The machine's floor as the composition benchmarks measure it: Huffman
+// decoding and next to nothing else, the picture decoded at 1/8 (each
+// block's DC coefficient only) with every row into the same buffer.
+void DecodeAtOneEighth(const uint8_t* file, size_t size);
+
 }  // namespace splithuffman

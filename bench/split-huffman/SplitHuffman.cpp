@@ -3,12 +3,22 @@
 // that every thread count gives libjpeg's coefficients. One line a file:
 // the median times in milliseconds of libjpeg and of the split decoder on
 // each thread count (from the file's bytes in memory to all coefficients
-// decoded, the unstuffing of the data included), libjpeg's time over the
-// split decoder's on the most threads, whether all coefficients are
-// identical, and the most blocks any thread decoded before the thread
+// decoded, the unstuffing of the data included), beside the machine's floor
+// (libjpeg decoding at 1/8 into one reused row, which writes no
+// coefficients); libjpeg's time and the floor's over the split decoder's
+// on the most threads, whether all coefficients are identical on every
+// thread count, and the most blocks any thread decoded before the thread
 // before it met it.
 //
-// Usage: split_huffman [--repetitions=N] [--threads=LIST] FILE...
+// The coefficients take 2 bytes a sample (72 MB for a 24 MP 4:2:0 picture)
+// and the kernel's faulting in of fresh pages for them costs about as much
+// as the decoding itself, so the memory is the same for both sides: by
+// default reused (malloc never maps memory of its own for an allocation,
+// nor gives it back, so that after the first decode every decode writes
+// into memory already faulted in); with --fresh-memory every large
+// allocation is mapped anew, and its page faults are in every time.
+//
+// Usage: split_huffman [--repetitions=N] [--threads=LIST] [--fresh-memory] FILE...
 //            (LIST: thread counts, comma-separated, default 1,2,4; run it
 //            under taskset to choose the cores)
 //        split_huffman --make-pictures=DIR
@@ -27,8 +37,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 namespace sh = splithuffman;
 namespace pm = picturemaker;
@@ -40,6 +53,7 @@ struct Options {
     std::vector<size_t> threads{1, 2, 4};
     std::vector<std::string> files;
     std::string makePictures;
+    bool freshMemory = false;
 };
 
 std::vector<size_t> ParseList(const std::string& list) {
@@ -62,6 +76,8 @@ Options ParseOptions(int argc, char** argv) {
             o.repetitions = std::max(1, std::stoi(a.substr(14)));
         else if (a.rfind("--threads=", 0) == 0)
             o.threads = ParseList(a.substr(10));
+        else if (a == "--fresh-memory")
+            o.freshMemory = true;
         else if (a.rfind("--make-pictures=", 0) == 0)
             o.makePictures = a.substr(16);
         else
@@ -117,6 +133,12 @@ double TimeLibjpeg(const std::vector<uint8_t>& file) {
     return Milliseconds(start, Clock::now());
 }
 
+double TimeOneEighth(const std::vector<uint8_t>& file) {
+    const Clock::time_point start = Clock::now();
+    sh::DecodeAtOneEighth(file.data(), file.size());
+    return Milliseconds(start, Clock::now());
+}
+
 double TimeSplit(const std::vector<uint8_t>& file, size_t threads) {
     const Clock::time_point start = Clock::now();
     const sh::BaselineScan scan = sh::ReadBaselineScan(file.data(), file.size());
@@ -150,29 +172,31 @@ Check CheckAgainstLibjpeg(const std::vector<uint8_t>& file, const Options& o) {
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 void PrintHeader(const Options& o) {
-    std::printf("%-34s %11s %8s %8s", "file", "pixels", "KB", "libjpeg");
+    std::printf("%-28s %9s %6s %8s %8s", "file", "pixels", "KB", "libjpeg", "floor1/8");
     for (size_t t : o.threads) std::printf(" %6s%-2zu", "split", t);
-    std::printf(" %8s %9s %s\n", "speed-up", "identical", "blocks-before-meeting");
+    std::printf(" %8s %8s %9s %s\n", "speed-up", "vs-floor", "identical", "most-blocks-to-meet");
 }
 
 void MeasureFile(const std::string& path, const Options& o) {
     const std::vector<uint8_t> file = ReadWhole(path);
-    std::printf("%-34s ", BaseName(path).c_str());
+    std::printf("%-28s ", BaseName(path).c_str());
     try {
         const sh::BaselineScan scan = sh::ReadBaselineScan(file.data(), file.size());
         const Check check = CheckAgainstLibjpeg(file, o);
-        std::vector<double> libjpeg;
+        std::vector<double> libjpeg, floor;
         std::vector<std::vector<double>> split(o.threads.size());
         // Interleaved, so that a change of the machine's load weighs on all.
         for (int r = 0; r < o.repetitions; ++r) {
             libjpeg.push_back(TimeLibjpeg(file));
+            floor.push_back(TimeOneEighth(file));
             for (size_t i = 0; i < o.threads.size(); ++i)
                 split[i].push_back(TimeSplit(file, o.threads[i]));
         }
-        std::printf("%5dx%-5d %8zu %8.2f", scan.width, scan.height, file.size() / 1024,
-                    Median(libjpeg));
+        std::printf("%4dx%-4d %6zu %8.2f %8.2f", scan.width, scan.height, file.size() / 1024,
+                    Median(libjpeg), Median(floor));
         for (const std::vector<double>& times : split) std::printf(" %8.2f", Median(times));
-        std::printf(" %8.2f %9s %zu%s%s\n", Median(libjpeg) / Median(split.back()),
+        const double most = Median(split.back());
+        std::printf(" %8.2f %8.2f %9s %zu%s%s\n", Median(libjpeg) / most, Median(floor) / most,
                     check.identical ? "yes" : "NO", check.mostBeforeMeeting,
                     check.identical ? "" : "  ", check.why.c_str());
     } catch (const sh::Unsupported& e) {
@@ -192,9 +216,16 @@ int main(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
     if (o.files.empty() || o.threads.empty()) {
-        std::fprintf(stderr, "usage: split_huffman [--repetitions=N] [--threads=LIST] FILE...\n"
+        std::fprintf(stderr, "usage: split_huffman [--repetitions=N] [--threads=LIST] "
+                             "[--fresh-memory] FILE...\n"
                              "       split_huffman --make-pictures=DIR\n");
         return 2;
+    }
+    if (o.freshMemory) {
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // fixed: glibc would raise it after each free
+    } else {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     }
     PrintHeader(o);
     for (const std::string& path : o.files) MeasureFile(path, o);
