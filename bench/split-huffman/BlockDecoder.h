@@ -75,7 +75,8 @@ inline int DecodeSymbol(BitReader& bits, const DecodingTable& table) {
         const auto code = uint32_t(word >> (64 - length));
         if (code < table.limit[size_t(length)]) {
             bits.Skip(length);
-            return table.symbols[size_t(int32_t(code) + table.offset[size_t(length)])];
+            const int32_t index = int32_t(code) + table.offset[size_t(length)];
+            return table.symbols[size_t(index)];
         }
     }
     bits.Skip(1);

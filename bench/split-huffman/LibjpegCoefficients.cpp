@@ -29,10 +29,10 @@ public:
         const FrameComponent& c = scan.components[size_t(component)];
         h_ = c.h;
         v_ = c.v;
-        within_.assign(size_t(h_ * v_), 0);
+        within_.assign(size_t(h_) * size_t(v_), 0);
         for (size_t i = 0; i < scan.mcu.size(); ++i)
             if (scan.mcu[i].component == component)
-                within_[size_t(scan.mcu[i].y * h_ + scan.mcu[i].x)] = i;
+                within_[size_t(scan.mcu[i].y) * size_t(h_) + size_t(scan.mcu[i].x)] = i;
     }
 
     size_t Index(size_t x, size_t y) const {

@@ -189,7 +189,7 @@ TEST(SplitDecoder, TheComparisonSeesOneCoefficientChanged) {
     for (size_t coefficient : {0, 1, 63}) {
         const sh::Coefficients ours = sh::DecodeCoefficients(scan, 3);
         ASSERT_EQ(reference.Compare(scan, ours), "");
-        ours.segments.back().blocks[5 * 64 + coefficient] ^= 1;
+        ours.segments.back().blocks[size_t(5) * 64 + coefficient] ^= 1;
         EXPECT_NE(reference.Compare(scan, ours), "") << coefficient;
     }
 }
