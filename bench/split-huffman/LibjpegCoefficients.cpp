@@ -97,7 +97,9 @@ void DecodeAtOneEighth(const uint8_t* file, size_t size) {
         jpeg_read_header(&info, TRUE);
         info.scale_num = 1;
         info.scale_denom = 8;
-        info.out_color_space = JCS_EXT_BGRX;
+        // CMYK stays CMYK: libjpeg converts it to no RGB; 4 bytes a pixel either way.
+        if (info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK)
+            info.out_color_space = JCS_EXT_BGRX;
         jpeg_start_decompress(&info);
         std::vector<JSAMPLE> row(size_t(info.output_width) * 4);
         JSAMPROW rows[1] = {row.data()};

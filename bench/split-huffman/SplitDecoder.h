@@ -8,15 +8,16 @@
 // Huffman codes fall into step again within a few codes, so its decode soon
 // follows the true one, only with wrong DC predictions and an unknown MCU
 // index. The thread before it decodes on past the cut until it reaches a
-// block start (bit position and block of the MCU) that the later thread
-// also reached: from there the later thread's blocks are the true ones,
-// their index is known, and the DC predictions are corrected by what the
-// earlier thread's predictions were at that block, in a pass over each
-// thread's blocks once all have met.
+// block start that the later thread also reached, at the same bit position
+// and at a place in the MCU decoded with the same tables: from there the
+// later thread's blocks are the true ones and their index is known. A
+// later thread keeps DC differences, and their sums by place in the MCU at
+// the blocks it records; once all have met, the predictions at the start of
+// each thread's blocks follow from those sums, and a pass over each
+// thread's blocks turns its differences into DC coefficients.
 
 #include "BaselineScan.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,6 @@ struct CoefficientSegment {
     size_t firstBlock = 0;
     size_t blockCount = 0;
     int16_t* blocks = nullptr;
-    // Added to each block's DC coefficient, by frame component.
-    std::array<uint32_t, 4> dcCorrection{};
 };
 
 struct Coefficients {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -108,6 +109,8 @@ struct Case {
     Encoding encoding;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 Encoding Sampled(std::array<int, 4> h, std::array<int, 4> v, int components = 3) {
     Encoding e;
     e.h = h;
@@ -166,11 +169,17 @@ TEST_P(EveryLayout, GivesLibjpegsCoefficientsOnAnyNumberOfThreads) {
 INSTANTIATE_TEST_SUITE_P(SplitDecoder, EveryLayout, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-TEST(SplitDecoder, EveryThreadIsMetWithinItsRecordedBlocks) {
-    const std::vector<uint8_t> file = PhotoJpeg({1280, 960});
+// Also where every block of the MCU has the same tables (CMYK), so that a
+// decode may fall into step a block or more out of place in the MCU.
+class EveryThreadIsMet : public testing::TestWithParam<Case> {};
+
+TEST_P(EveryThreadIsMet, WithinItsRecordedBlocks) {
+    const std::vector<uint8_t> file = PhotoJpeg(GetParam().size, GetParam().encoding);
+    sh::LibjpegCoefficients reference(file.data(), file.size());
     const sh::BaselineScan scan = sh::ReadBaselineScan(file.data(), file.size());
     const sh::Coefficients ours = sh::DecodeCoefficients(scan, 4);
     EXPECT_EQ(ours.problem, "");
+    EXPECT_EQ(reference.Compare(scan, ours), "");
     ASSERT_EQ(ours.segments.size(), 4u);  // no thread's work was decoded again by another
     ASSERT_EQ(ours.blocksBeforeMeeting.size(), 3u);
     for (size_t n : ours.blocksBeforeMeeting) EXPECT_LT(n, 4096u);
@@ -181,6 +190,17 @@ TEST(SplitDecoder, EveryThreadIsMetWithinItsRecordedBlocks) {
     }
     EXPECT_EQ(next, scan.TotalBlocks());
 }
+
+// clang-format off
+const Case kMeetingCases[] = {
+    {"Chroma420", {1280, 960}, {}},
+    {"Cmyk",      {1280, 960}, Sampled({1, 1, 1, 1}, {1, 1, 1, 1}, 4)},
+    {"Grey",      {1280, 960}, Sampled({1, 1, 1, 1}, {1, 1, 1, 1}, 1)},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(SplitDecoder, EveryThreadIsMet, testing::ValuesIn(kMeetingCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST(SplitDecoder, TheComparisonSeesOneCoefficientChanged) {
     const std::vector<uint8_t> file = PhotoJpeg({320, 240});
