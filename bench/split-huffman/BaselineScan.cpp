@@ -86,25 +86,26 @@ void ReadHuffmanTables(ByteReader& in, BaselineScan& scan) {
         const int classAndId = in.Byte();
         const int id = classAndId & 15;
         if (id > 3 || classAndId >> 4 > 1) throw Malformed("a Huffman table's class or number");
-        HuffmanSpec& spec = (classAndId >> 4) == 0 ? scan.dcSpecs[id] : scan.acSpecs[id];
-        spec.defined = true;
+        HuffmanDefinition& table =
+            (classAndId >> 4) == 0 ? scan.dcDefinitions[id] : scan.acDefinitions[id];
+        table.defined = true;
         size_t total = 0;
         for (size_t n = 1; n <= 16; ++n) {
-            spec.counts[n] = in.Byte();
-            total += spec.counts[n];
+            table.counts[n] = in.Byte();
+            total += table.counts[n];
         }
         if (total > 256) throw Malformed("a Huffman table with more than 256 codes");
-        spec.symbols.resize(total);
-        for (uint8_t& symbol : spec.symbols) symbol = in.Byte();
+        table.symbols.resize(total);
+        for (uint8_t& symbol : table.symbols) symbol = in.Byte();
     }
     if (in.At() != end) throw Malformed("a DHT segment's length");
 }
 
 int Ceil(int a, int b) { return (a + b - 1) / b; }
 
-// The blocks of one MCU in coding order and the MCU grid (A.2 of the
-// format): one component alone is coded block by block over its own grid;
-// interleaved components each give h x v blocks to every MCU.
+// The blocks of one MCU in coding order and the MCU grid: one component
+// alone is coded block by block over its own grid; interleaved components
+// each give h x v blocks to every MCU.
 void LayOutMcus(BaselineScan& scan, const std::vector<McuBlock>& scanComponents) {
     int hMax = 1, vMax = 1;
     for (const FrameComponent& c : scan.components) {
@@ -148,8 +149,8 @@ void ReadScanHeader(ByteReader& in, BaselineScan& scan) {
         block.dcTable = tables >> 4;
         block.acTable = tables & 15;
         if (block.dcTable > 3 || block.acTable > 3) throw Malformed("a table number");
-        if (!scan.dcSpecs[size_t(block.dcTable)].defined ||
-            !scan.acSpecs[size_t(block.acTable)].defined)
+        if (!scan.dcDefinitions[size_t(block.dcTable)].defined ||
+            !scan.acDefinitions[size_t(block.acTable)].defined)
             throw Malformed("a scan using a table never defined");
         scanComponents.push_back(block);
     }

@@ -25,7 +25,7 @@ struct Malformed : std::runtime_error {
 };
 
 // Code lengths and symbols of one table, as a DHT segment gives them.
-struct HuffmanSpec {
+struct HuffmanDefinition {
     bool defined = false;
     std::array<uint8_t, 17> counts{};  // counts[n]: codes of n bits, n = 1..16
     std::vector<uint8_t> symbols;      // in code order
@@ -51,7 +51,7 @@ constexpr size_t kGuardBytes = 4096;
 struct BaselineScan {
     int width = 0, height = 0;
     std::vector<FrameComponent> components;  // in frame order
-    std::array<HuffmanSpec, 4> dcSpecs, acSpecs;
+    std::array<HuffmanDefinition, 4> dcDefinitions, acDefinitions;
     std::vector<McuBlock> mcu;  // in coding order
     int mcusPerRow = 0, mcuRows = 0;
     int restartInterval = 0;  // MCUs; 0: no restart markers

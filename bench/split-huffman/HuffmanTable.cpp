@@ -43,15 +43,15 @@ void AddFastCoefficients(DecodingTable& table, const Code& code, TableClass tabl
 
 // Codes are assigned in order of length, each one more than the last and
 // doubled at each new length (the format's canonical code).
-DecodingTable MakeDecodingTable(const HuffmanSpec& spec, TableClass tableClass) {
+DecodingTable MakeDecodingTable(const HuffmanDefinition& definition, TableClass tableClass) {
     DecodingTable table;
     uint32_t next = 0;
     size_t index = 0;
     for (int length = 1; length <= 16; ++length) {
         const uint32_t first = next;
         table.offset[size_t(length)] = int32_t(index) - int32_t(first);
-        for (int i = 0; i < spec.counts[size_t(length)]; ++i, ++index, ++next) {
-            const Code code{next, length, spec.symbols[index]};
+        for (int i = 0; i < definition.counts[size_t(length)]; ++i, ++index, ++next) {
+            const Code code{next, length, definition.symbols[index]};
             table.symbols[index] = code.symbol;
             if (length > kFastBits) continue;
             for (uint32_t j = 0; j < (1u << (kFastBits - length)); ++j)

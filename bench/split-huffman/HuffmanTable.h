@@ -39,7 +39,7 @@ struct DecodingTable {
 enum class TableClass { Dc, Ac };
 
 // Throws Malformed for lengths that no prefix code has.
-DecodingTable MakeDecodingTable(const HuffmanSpec& spec, TableClass tableClass);
+DecodingTable MakeDecodingTable(const HuffmanDefinition& definition, TableClass tableClass);
 
 // A magnitude category's bits as the signed value they code.
 inline int Extend(uint32_t bits, int size) {

@@ -44,8 +44,10 @@ struct Context {
         : scan(s), endBit(uint64_t(s.dataBytes) * 8), totalBlocks(s.TotalBlocks()),
           mcuBlocks(s.mcu.size()), tablePeriod(TablePeriod(s.mcu)) {
         for (size_t i = 0; i < 4; ++i) {
-            if (s.dcSpecs[i].defined) dc[i] = MakeDecodingTable(s.dcSpecs[i], TableClass::Dc);
-            if (s.acSpecs[i].defined) ac[i] = MakeDecodingTable(s.acSpecs[i], TableClass::Ac);
+            if (s.dcDefinitions[i].defined)
+                dc[i] = MakeDecodingTable(s.dcDefinitions[i], TableClass::Dc);
+            if (s.acDefinitions[i].defined)
+                ac[i] = MakeDecodingTable(s.acDefinitions[i], TableClass::Ac);
         }
     }
 
