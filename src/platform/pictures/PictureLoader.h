@@ -87,6 +87,9 @@ LoadedPicture WaitForPicture(const PictureJobHandle& job, WaitClock::time_point 
 // kMaxDecodedBytes: the kept pictures go first, the oldest first, and then a
 // decode ahead waits (at most its budget, then it is dropped). A giant (one
 // that may cost more than half the bound) is decoded only while no other is.
+// A picture whose size shows only once it is decoded (an icon's bitmap
+// entry, a metafile without a frame) is decoded as its size is read, within
+// its decoder's bounds, and counts from when it is kept.
 void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& request);
 // Waits until every decode ahead has ended, those queued to start from the
 // event loop included (tests and benchmarks).
