@@ -599,27 +599,8 @@ TEST_F(MetafileDecode, TheHelperIsConfinedBeforeItReadsThePicture) {
     EXPECT_EQ(helper.readAllStandardOutput().left(20), pp::ReplyHeader({40, 20}, {40, 20}));
 }
 
-// An EMF of a million rectangles: far more than the budget takes to draw.
-QByteArray MillionsOfRecords() {
-    constexpr int kRecords = 1000000;
-    const QByteArray small = pm::Emf({200, 200}, Qt::white, Qt::red);
-    const int eof = int(small.size()) - 20;  // EMR_EOF is the last record
-    QByteArray rectangle(24, '\0');
-    const quint32 words[6] = {43, 24, 10, 10, 150, 150};  // EMR_RECTANGLE
-    for (int i = 0; i < 6; ++i)
-        qToLittleEndian<quint32>(words[i], rectangle.data() + qsizetype(4) * i);
-    QByteArray emf = small.left(eof);
-    emf.reserve(small.size() + qsizetype(kRecords) * rectangle.size());
-    for (int i = 0; i < kRecords; ++i) emf += rectangle;
-    emf += small.mid(eof);
-    qToLittleEndian<quint32>(quint32(emf.size()), emf.data() + 48);  // nBytes
-    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(emf.constData() + 52) + kRecords,
-                             emf.data() + 52);  // nRecords
-    return emf;
-}
-
 TEST_F(MetafileDecode, MillionsOfRecordsStopAtTheBudget) {
-    const QString path = files_.Write("records.emf", MillionsOfRecords());
+    const QString path = files_.Write("records.emf", pm::EmfOfRectangles(1000000));
     EXPECT_THROW(pp::DecodeEmf(path, WithBudget(1000)), platform::Error);
     // The same budget lets an ordinary metafile through.
     const QString small = files_.Write("rect.emf", pm::Emf({200, 200}, Qt::white, Qt::red));

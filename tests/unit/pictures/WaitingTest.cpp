@@ -163,11 +163,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A decode that outlasts the budget is made once: neither the paint nor a
 // later resize nor GetPicture decodes it again, and the view shows nothing.
-TEST(Waiting, ADecodeThatRanOutOfTimeIsNotDecodedAgain) {
+// A photograph decoded by our own decoder, a metafile drawn by the helper.
+struct OutOfTimeCase {
+    const char* name;
+    QByteArray (*make)();
+};
+
+void PrintTo(const OutOfTimeCase& c, std::ostream* os) { *os << c.name; }
+
+class OutOfTime : public testing::TestWithParam<OutOfTimeCase> {
+protected:
+    void SetUp() override {
+        platform::pictures::SetMetafileHelperPath(QStringLiteral(VELLAMORA_METAFILE_HELPER));
+    }
+};
+
+TEST_P(OutOfTime, ADecodeThatRanOutOfTimeIsNotDecodedAgain) {
     TestFiles files;
-    // Every scan of it is a pass over all of its 36 megapixels' coefficients.
-    const QString path =
-        files.Write("scans.jpg", pm::ProgressiveJpegClaiming(6000, 6000, 90, true));
+    const QString path = files.Write(GetParam().name, GetParam().make());
     platform::ForgetLoadedPictures();
     const Budget budget(60);
     platform::PictureView view;
@@ -183,6 +196,19 @@ TEST(Waiting, ADecodeThatRanOutOfTimeIsNotDecodedAgain) {
     EXPECT_TRUE(view.GetPicture().IsNull());
     EXPECT_EQ(platform::DecodesStarted() - before, 1);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutOfTime,
+    testing::Values(
+        // Every scan of it is a pass over all of its 36 megapixels' coefficients.
+        OutOfTimeCase{"scans.jpg", [] { return pm::ProgressiveJpegClaiming(6000, 6000, 90, true); }},
+        // 200 000 rectangles: a few megabytes, far longer to draw than the budget.
+        OutOfTimeCase{"rectangles.emf", [] { return pm::EmfOfRectangles(200000); }}),
+    [](const testing::TestParamInfo<OutOfTimeCase>& i) {
+        return std::string(i.param.name).replace(std::string(i.param.name).find('.'), 1, "_");
+    });
+// clang-format on
 
 // A load of another file stops the guesses: a decode ahead held up in its
 // folder is not made once the user asked for another picture.
