@@ -92,7 +92,7 @@ namespace platform::pictures {
 struct PictureFormat {
     const char* extension;  // lower case
     Decoded (*decode)(const QString& path, const DecodeRequest& request);
-    bool decodedAhead;  // its decoder runs on any thread
+    bool decodedAhead;  // the loader decodes it ahead of a click
 };
 
 inline constexpr PictureFormat kPictureFormats[] = {

@@ -1,25 +1,29 @@
-// The metafile helper: draws one EMF or WMF file and writes the pixels on
-// its standard output (see MetafileReply.h). The metafile libraries turn
-// the records into SVG, which Qt SVG draws. It runs as a separate process,
-// under limits set by the program, because those libraries have a record of
-// memory-safety faults on hostile files. Before it reads anything it
-// confines itself to reading files and writing on its pipes.
+// The metafile helper: draws one EMF or WMF picture, read from its standard
+// input, and writes the pixels on its standard output (see MetafileReply.h).
+// The metafile libraries turn the records into SVG, which Qt SVG draws. It
+// runs as a separate process, under limits set by the program, because
+// those libraries have a record of memory-safety faults on hostile files.
+// Before it reads anything it confines itself to reading files and writing
+// on its pipes. It is given the picture's bytes, never its name: it opens
+// no file of the user's.
 //
-// Usage: vellamora-metafile emf|wmf FILE TARGET_W TARGET_H MAX_PIXELS
+// Usage: vellamora-metafile emf|wmf TARGET_W TARGET_H MAX_PIXELS < PICTURE
 
 #include "platform/pictures/Scale.h"
 #include "platform/pictures/decoders/MetafileFrame.h"
 #include "platform/pictures/decoders/MetafileReply.h"
 #include "platform/pictures/decoders/MetafileSandbox.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -90,14 +94,27 @@ QByteArray WmfToSvg(Wmf& wmf, QSize render) {
 
 bool WriteAll(const char* data, size_t size) { return std::fwrite(data, 1, size, stdout) == size; }
 
+// The whole standard input; empty when it cannot be read or holds more
+// than a metafile may.
+QByteArray ReadInput() {
+    QByteArray data;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(0, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || data.size() + n > pp::kMaxMetafileBytes) return QByteArray();
+        if (n == 0) return data;
+        data.append(chunk, qsizetype(n));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) return 2;
+    if (argc != 5) return 2;
     const bool emf = std::strcmp(argv[1], "emf") == 0;
-    const QString path = QString::fromLocal8Bit(argv[2]);
-    const QSize target(std::atoi(argv[3]), std::atoi(argv[4]));
-    const qint64 maxPixels = std::atoll(argv[5]);
+    const QSize target(std::atoi(argv[2]), std::atoi(argv[3]));
+    const qint64 maxPixels = std::atoll(argv[4]);
 
     // First, while it is the only thread (Landlock confines the calling
     // thread and those it starts). Where the kernel lacks a layer the other
@@ -111,9 +128,7 @@ int main(int argc, char** argv) {
     char* appArgv[] = {argv[0], nullptr};
     QGuiApplication app(appArgc, appArgv);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > pp::kMaxMetafileBytes) return 3;
-    QByteArray data = file.readAll();
+    QByteArray data = ReadInput();
     const auto frame = pp::ReadFrame(emf ? pp::MetafileKind::Emf : pp::MetafileKind::Wmf, data);
     if (!frame) return 3;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A picture whose name is not valid UTF-8 (made on another system: a lone
-# byte 0xE8), shown from "Immagini" and as the command line's argument. Its
-# folder's name is not valid UTF-8 either.
+# byte 0xE8), shown from "Immagini" and as the command line's argument, and
+# a metafile so named as the argument (drawn by the helper). Their folder's
+# name is not valid UTF-8 either.
 source "$(dirname "$0")/lib.sh"
 
 start_desktop 1280x1024
@@ -11,6 +12,9 @@ picture="$folder/lag"$'\xe8'".png"
 mkdir -p "$home" "$folder"
 convert -size 300x200 xc:'rgb(30,160,60)' "$E2E_WORK/verde.png"
 mv "$E2E_WORK/verde.png" "$picture"
+metafile="$folder/rett"$'\xe8'".wmf"   # a blue rectangle on cyan
+cp "$(dirname "$0")/../fixtures/rect-240x120.wmf" "$metafile"
+cp "$(dirname "$E2E_PROGRAM")/vellamora-metafile" "$home/"
 convert -size 300x200 xc:'rgb(200,30,30)' "$home/rosso.png"
 settings=$'[ini]\r\ndesktop='"$home/rosso.png"$'\r\n'
 entry_y() { echo $((41 + 13 * $1)); }
@@ -46,5 +50,21 @@ click_at "$designer" 220 332   # "Crea Desk Screen"
 desk=$(wait_window '^Desk$') || { fail "no desk screen with the argument"; finish; }
 sleep 1
 check "the picture given by its bytes is the background" corner_is "$desk" 30,160,60 from-argument
+quit
+
+# A metafile, as the argument: the helper is given its bytes.
+E2E_PROGRAM_ARGS=("$metafile")
+start_program "$home" "$settings"
+confirm_message '^Vellamora- Tinvarel$'
+designer=$(wait_window '^Vellamora - ') || { fail "no designer with the metafile"; finish; }
+sleep 0.5
+click_control "$designer" BitBtn1   # "Crea Desk Screen"
+desk=$(wait_window '^Desk$') || { fail "no desk screen with the metafile"; finish; }
+sleep 1
+shot=$(screenshot metafile-argument)
+read -r x y _ _ < <(client_geometry "$desk")
+check "the metafile named by its bytes is drawn: its cyan" \
+    test "$(pixel "$shot" $((x + 20)) $((y + 20)))" = 0,255,255
+check "and its blue rectangle" test "$(pixel "$shot" $((x + 120)) $((y + 60)))" = 0,0,255
 quit
 finish

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -144,6 +146,50 @@ TEST_F(SlowFolderTest, TheNamesFillTheListWhenTheyCome) {
     EXPECT_EQ(Form1->FileListBox1->Items(), QStringList({"A.eti", "b.txt", "c.TXT"}));
     QTRY_COMPARE(Form1->FileListBox1->Items(), QStringList({"A.eti", "b.txt", "c.TXT", "d.txt"}));
     EXPECT_EQ(Selected(Form1->FileListBox1), "b.txt");
+}
+
+// The readings of the folder, by the masks they were asked for.
+std::mutex readingsMutex;
+std::map<std::string, int> readingsByMasks;
+
+QStringList CountedListing(const QString& folder, const QString& masks) {
+    {
+        const std::lock_guard<std::mutex> lock(readingsMutex);
+        ++readingsByMasks[masks.toStdString()];
+    }
+    return platform::ListFolder(folder, masks);
+}
+
+class CountedFolderTest : public FolderListingTest {
+protected:
+    void MakeFiles() override {
+        FolderListingTest::MakeFiles();
+        {
+            const std::lock_guard<std::mutex> lock(readingsMutex);
+            readingsByMasks.clear();
+        }
+        platform::ReplaceFolderListing(&CountedListing);
+    }
+    std::map<std::string, int> Readings() {
+        const std::lock_guard<std::mutex> lock(readingsMutex);
+        return readingsByMasks;
+    }
+};
+
+// A start reads each gallery's folder once, with its own masks, and the
+// designer shown and composed reads it no more.
+TEST_F(CountedFolderTest, AStartReadsEachFolderOnce) {
+    QTRY_COMPARE(Form1->FileListBox2->Items(), QStringList({"mare.png"}));
+    Form1->BitBtn1->click();
+    QTest::qWait(300);  // any reading queued meanwhile is done
+    const std::map<std::string, int> once = {{"*.txt;*.eti", 1}, {"*.jpg;*.bmp;*.png", 1}};
+    EXPECT_EQ(Readings(), once);
+    EXPECT_EQ(Form1->FileListBox1->Items(), QStringList({"A.eti", "b.txt", "c.TXT"}));
+
+    // A refresh reads that gallery's folder again, and only it.
+    Form1->FileListBox1->Refresh();
+    EXPECT_EQ(Readings().at("*.txt;*.eti"), 2);
+    EXPECT_EQ(Readings().at("*.jpg;*.bmp;*.png"), 1);
 }
 
 TEST_F(FolderListingTest, AListThatDoesNotFollowIsReadOnlyWhenAsked) {

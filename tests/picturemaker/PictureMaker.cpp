@@ -651,4 +651,21 @@ QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable, co
     return out + records;
 }
 
+QByteArray EmfOfRectangles(int records) {
+    const QByteArray small = Emf({200, 200}, Qt::white, Qt::red);
+    const int eof = int(small.size()) - 20;  // EMR_EOF is the last record
+    QByteArray rectangle(24, '\0');
+    const quint32 words[6] = {43, 24, 10, 10, 150, 150};  // EMR_RECTANGLE
+    for (int i = 0; i < 6; ++i)
+        qToLittleEndian<quint32>(words[i], rectangle.data() + qsizetype(4) * i);
+    QByteArray emf = small.left(eof);
+    emf.reserve(small.size() + qsizetype(records) * rectangle.size());
+    for (int i = 0; i < records; ++i) emf += rectangle;
+    emf += small.mid(eof);
+    qToLittleEndian<quint32>(quint32(emf.size()), emf.data() + 48);  // nBytes
+    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(emf.constData() + 52) + quint32(records),
+                             emf.data() + 52);  // nRecords
+    return emf;
+}
+
 }  // namespace picturemaker

@@ -90,4 +90,8 @@ QByteArray Emf(QSize frame, QColor background, QColor colour, const QString& tex
 QByteArray Wmf(QSize frame, QColor background, QColor colour, bool placeable,
                const QString& text = {});
 
+// A 200 x 200 enhanced metafile of `records` rectangles drawn over each other:
+// far more work to draw than its size says, a metafile that outlasts a budget.
+QByteArray EmfOfRectangles(int records);
+
 }  // namespace picturemaker

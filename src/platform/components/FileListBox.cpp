@@ -197,9 +197,18 @@ FileListBox::FileListBox(QWidget* parent)
 }
 
 bool FileListBox::event(QEvent* event) {
-    // Read at the latest before the list is first shown; a mask set on the new
-    // list has read it already, so a designed list reads its folder once.
-    if (event->type() == QEvent::Polish && !read_) Refresh();
+    // Read once: when the mask is set, else before the list is first shown,
+    // else as soon as the event loop turns. A list is polished while its
+    // window is still being built, before a designed list's mask is set:
+    // reading then would read the folder for every file, then for the mask.
+    if (!read_ && event->type() == QEvent::Show) Refresh();
+    if (!read_ && event->type() == QEvent::Polish)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!read_) Refresh();
+            },
+            Qt::QueuedConnection);
     return QListView::event(event);
 }
 

@@ -2,8 +2,9 @@
 // The file list: the names of the ordinary files of one folder that match its
 // masks, sorted without regard to case, one of them selectable. The folder is
 // the working folder at the moment the list is created until SetDirectory
-// names another; the list reads it when its mask is set or before it is first shown, whichever
-// comes first, and again when asked to refresh.
+// names another; the list reads it once when it is made (when its mask is
+// set, else before it is first shown, else once the event loop turns after
+// it is polished), and again when asked to refresh.
 //
 // The folder is read on a thread of its own: a folder on a share that hangs
 // never stops the window. A refresh waits for the names a short while, so a

@@ -4,6 +4,7 @@
 #include "platform/files/TextFile.h"
 
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextDocument>
@@ -40,7 +41,32 @@ void Memo::setText(const QString& text) {
     setPlainText(lines);
 }
 
+bool Memo::Fits(const QString& inserted) const {
+    const qint64 after = SavedBytes(document()->toRawText()) -
+                         SavedBytes(textCursor().selectedText()) + SavedBytes(inserted);
+    return after <= kMaxTextFileBytes;
+}
+
+namespace {
+
+// What a key typed into the box inserts: a line break for Enter, its text
+// when that is printable; nothing for the keys that move, delete or
+// command (their text, if any, is a control character).
+QString TypedText(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) return QStringLiteral("\n");
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint() ? text : QString();
+}
+
+}  // namespace
+
 void Memo::keyPressEvent(QKeyEvent* event) {
+    // Typing past the bound is refused as a paste is: the key does nothing.
+    const QString typed = TypedText(*event);
+    if (!typed.isEmpty() && !isReadOnly() && !Fits(typed)) {
+        event->accept();
+        return;
+    }
     // Shift+Enter would insert a line separator (U+2028), which is no line
     // break in the program's texts, and Ctrl+Enter nothing at all: every
     // typed Enter starts a new line.
@@ -56,12 +82,20 @@ void Memo::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void Memo::insertFromMimeData(const QMimeData* source) {
-    if (source->hasText()) {
-        const qint64 after = SavedBytes(document()->toRawText()) -
-                             SavedBytes(textCursor().selectedText()) + SavedBytes(source->text());
-        if (after > kMaxTextFileBytes) return;
+void Memo::inputMethodEvent(QInputMethodEvent* event) {
+    // An input method's text is typed text: past the bound it is dropped,
+    // and what it is still composing stays shown.
+    if (!event->commitString().isEmpty() && !Fits(event->commitString())) {
+        QInputMethodEvent composing(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&composing);
+        event->accept();
+        return;
     }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void Memo::insertFromMimeData(const QMimeData* source) {
+    if (source->hasText() && !Fits(source->text())) return;
     QPlainTextEdit::insertFromMimeData(source);
 }
 

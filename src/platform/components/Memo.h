@@ -22,13 +22,21 @@ signals:
     void textFileDropped(const QString& path);
 
 protected:
+    // Text typed, pasted or dragged in that would make the text longer than
+    // a text file may be (kMaxTextFileBytes, as the text would be saved) is
+    // refused, as a file that long is: the box keeps what it had. Within the
+    // bound the box takes everything, and deleting or moving always works.
     void keyPressEvent(QKeyEvent* event) override;
-    // Refuses a paste or dragged text that would make the text longer than
-    // a text file may be (kMaxTextFileBytes), as a file that long is refused.
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    // Whether `inserted`, in place of the selection, keeps the text within
+    // the bound.
+    bool Fits(const QString& inserted) const;
 };
 
 }  // namespace platform

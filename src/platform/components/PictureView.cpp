@@ -111,8 +111,7 @@ void PictureView::StartDecode() {
         gaveUp_ = true;  // its file is still blocked from before
         return;
     }
-    if (job_) askedFor_ = pictures::Resolve(largest, picture_.size);
-    if (!job_) Prepare();
+    askedFor_ = pictures::Resolve(largest, picture_.size);
 }
 
 void PictureView::Take(LoadedPicture loaded) {
@@ -140,7 +139,6 @@ void PictureView::Prepare() {
             if (decodedFor_) until_ = WaitClock::now() + std::chrono::milliseconds(budgetMs_);
             askedFor_ = pictures::Resolve(request.largest, picture_.size);
             job_ = DecodeInBackground(source_, request.largest, until_);
-            if (!job_) return Take(LoadPictureUntil(source_, request, until_, WaitStyle::Blocking));
         }
         // Called from a paint, which may not handle events: a plain wait,
         // until the budget ends.

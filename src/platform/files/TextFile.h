@@ -18,9 +18,10 @@ QString NormaliseLineBreaks(const QString& text);
 // Hebrew or Arabic alternating): about 0.2 s for 8 KiB of it the first time
 // in a run, 0.8 s for 16 KiB, 11 s for 256 KiB of a single letter; the desk
 // screen's label draws 8 KiB of any text within 0.05 s (bench/TextBench.cpp).
-// A text file over 8 KiB is refused before it is read, and so is a paste
-// into the text box that would make its text longer (Memo), so that every
-// text the program takes lays out well within half a second.
+// A text file over 8 KiB is refused before it is read, and so is a paste,
+// a dragged text or a key typed into the text box that would make its text
+// longer (Memo), so that every text the box takes lays out well within half
+// a second.
 constexpr qint64 kMaxTextFileBytes = qint64{8} * 1024;
 
 // The longest the designer waits for a text file's read (a folder that hangs),

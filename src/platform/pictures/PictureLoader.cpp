@@ -46,9 +46,8 @@ Decoder DecoderOf(const QString& path) {
     return format->decode;
 }
 
-// The photographs' decoders run on any thread (each decode has its own
-// state); the metafile helper's launcher and the icon reader stay on the
-// interface thread.
+// Every decoder runs on any thread (each decode has its own state); the
+// loader guesses only at the formats the table decodes ahead.
 bool DecodesAhead(const QString& path) {
     const pictures::PictureFormat* format = FormatFor(PictureExtension(path));
     return format && format->decodedAhead;
@@ -285,13 +284,18 @@ QDeadlineTimer TimerFor(WaitClock::time_point until) {
 pictures::Decoded DecodeWithinBound(const QString& path, const pictures::DecodeRequest& request,
                                     bool ahead) {
     const Decoder decode = DecoderOf(path);
-    if (!DecodesAhead(path)) {  // small and on the interface thread: not counted
-        ++decodesStarted;
-        return decode(path, request);
-    }
     pictures::DecodeRequest header = request;
     header.sizeOnly = true;
-    const QSize size = decode(path, header).size;
+    pictures::Decoded told = decode(path, header);
+    // A format that tells its size only by decoding (an icon's bitmap, a
+    // metafile without a frame) has been decoded for the request already,
+    // within its decoder's own bounds: it is not decoded again.
+    if (!told.IsNull()) {
+        ++decodesStarted;
+        if (request.cancel && request.cancel->load()) return {};
+        return told;
+    }
+    const QSize size = told.size;
     auto self = std::make_shared<Running>();
     self->path = AbsoluteFileName(path);
     self->ahead = ahead;
@@ -483,15 +487,11 @@ LoadedPicture LoadPicture(const QString& path, const ViewRequest& request) {
 
 LoadedPicture LoadPictureUntil(const QString& path, const ViewRequest& request,
                                WaitClock::time_point until, WaitStyle style) {
-    // The icon reader and the metafile helper's launcher stay on the
-    // interface thread (their own time bounds hold there).
-    if (!DecodesAhead(path)) return LoadNow(path, request, TimerFor(until));
     return WaitForPicture(StartLoad(path, request, until), until, style);
 }
 
 PictureJobHandle DecodeInBackground(const QString& path, const pictures::DecodeRequest& request,
                                     WaitClock::time_point until) {
-    if (!DecodesAhead(path)) return nullptr;
     return StartLoad(path, ViewRequest{request, request}, until);
 }
 

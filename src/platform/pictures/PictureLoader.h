@@ -48,12 +48,12 @@ struct LoadedPicture {
 // Throws platform::Error.
 LoadedPicture LoadPicture(const QString& path, const ViewRequest& request);
 
-// Loads the picture for the view on a thread of its own and waits for it
-// until `until` (the picture's time budget on the wall clock), answering the
-// windows meanwhile where `style` says so. Throws platform::Error when it
-// fails, when its time ends first (the load is then abandoned: a read that
-// blocks is never waited for again), or at once while an earlier load of the
-// same file is still blocked.
+// Loads the picture for the view on a thread of its own, whatever its
+// format, and waits for it until `until` (the picture's time budget on the
+// wall clock), answering the windows meanwhile where `style` says so.
+// Throws platform::Error when it fails, when its time ends first (the load
+// is then abandoned: a read that blocks is never waited for again), or at
+// once while an earlier load of the same file is still blocked.
 LoadedPicture LoadPictureUntil(const QString& path, const ViewRequest& request,
                                WaitClock::time_point until, WaitStyle style);
 
@@ -62,8 +62,9 @@ struct PictureJob;
 using PictureJobHandle = std::shared_ptr<PictureJob>;
 // Starts decoding the picture for `request` on a thread of its own, ahead of
 // every decode ahead (those of other files are cancelled; one of the same
-// file is waited for), to end by `until`. Null, and nothing started, where
-// the format is decoded only on the interface thread (not a photograph).
+// file is waited for), to end by `until`. Throws platform::Error at once
+// while an earlier load of the file is still blocked, or when no thread
+// can be started.
 PictureJobHandle DecodeInBackground(const QString& path, const pictures::DecodeRequest& request,
                                     WaitClock::time_point until);
 // The job's picture once it has ended, waiting at most until `until`.
@@ -86,6 +87,9 @@ LoadedPicture WaitForPicture(const PictureJobHandle& job, WaitClock::time_point 
 // kMaxDecodedBytes: the kept pictures go first, the oldest first, and then a
 // decode ahead waits (at most its budget, then it is dropped). A giant (one
 // that may cost more than half the bound) is decoded only while no other is.
+// A picture whose size shows only once it is decoded (an icon's bitmap
+// entry, a metafile without a frame) is decoded as its size is read, within
+// its decoder's bounds, and counts from when it is kept.
 void DecodeAhead(const QStringList& paths, const pictures::DecodeRequest& request);
 // Waits until every decode ahead has ended, those queued to start from the
 // event loop included (tests and benchmarks).

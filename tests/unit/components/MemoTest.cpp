@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -89,6 +91,81 @@ TEST(MemoTest, APastePastTheTextFileBoundIsRefused) {
         EXPECT_EQ(memo.text().size(), expected.size()) << c.name;
         EXPECT_TRUE(memo.text() == expected) << c.name;
     }
+}
+
+// What a person does at the keyboard, one key or one input method's text.
+enum class Input { Key, Enter, Backspace, InputMethod };
+
+void Give(platform::Memo& memo, Input input, const QString& text) {
+    switch (input) {
+    case Input::Key: {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(&memo, &press);
+        break;
+    }
+    case Input::Enter: QTest::keyClick(&memo, Qt::Key_Return); break;
+    case Input::Backspace: QTest::keyClick(&memo, Qt::Key_Backspace); break;
+    case Input::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(&memo, &commit);
+        break;
+    }
+    }
+}
+
+// Typing is held to the bound as a paste is: what would make the text longer
+// than a text file may be is refused, counted as it would be saved; within
+// the bound everything is taken, and deleting always works.
+TEST(MemoTest, TypingPastTheTextFileBoundIsRefused) {
+    struct Case {
+        const char* name;
+        qsizetype before;  // letters in the box
+        bool selectAll;
+        Input input;
+        QString typed;
+        QString added;  // what the text gains, or nothing when refused
+    };
+    const qsizetype bound = qsizetype(platform::kMaxTextFileBytes);
+    const QString e = QString::fromUtf8("\xC3\xA8");     // two bytes in UTF-8
+    const QString alef = QString::fromUtf8("\xD7\x90");  // two bytes too
+    // clang-format off
+    const Case cases[] = {
+        {"aLetterUpToTheBound",   bound - 1, false, Input::Key,         "a",  "a"},
+        {"aLetterPastTheBound",   bound,     false, Input::Key,         "a",  ""},
+        {"anEnterIsCrLf",         bound - 2, false, Input::Enter,       "",   "\r\n"},
+        {"anEnterPastTheBound",   bound - 1, false, Input::Enter,       "",   ""},
+        {"twoBytesWithin",        bound - 2, false, Input::Key,         e,    e},
+        {"twoBytesPast",          bound - 1, false, Input::Key,         e,    ""},
+        {"inPlaceOfTheSelection", bound,     true,  Input::Key,         "a",  "a"},
+        {"anInputMethodWithin",   bound - 4, false, Input::InputMethod, alef + alef, alef + alef},
+        {"anInputMethodPast",     bound - 3, false, Input::InputMethod, alef + alef, ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        platform::Memo memo;
+        const QString before(c.before, QLatin1Char('x'));
+        memo.setText(before);
+        if (c.selectAll)
+            memo.selectAll();
+        else
+            memo.moveCursor(QTextCursor::End);
+        Give(memo, c.input, c.typed);
+        const QString expected = (c.selectAll ? QString() : before) + c.added;
+        EXPECT_EQ(memo.text().size(), expected.size()) << c.name;
+        EXPECT_TRUE(memo.text() == expected) << c.name;
+    }
+}
+
+TEST(MemoTest, AtTheBoundDeletingStillWorks) {
+    platform::Memo memo;
+    memo.setText(QString(qsizetype(platform::kMaxTextFileBytes), QLatin1Char('x')));
+    memo.moveCursor(QTextCursor::End);
+    Give(memo, Input::Backspace, {});
+    EXPECT_EQ(memo.text().size(), platform::kMaxTextFileBytes - 1);
+    Give(memo, Input::Key, "y");
+    EXPECT_TRUE(memo.text().endsWith('y'));
+    EXPECT_EQ(memo.text().size(), platform::kMaxTextFileBytes);
 }
 
 }  // namespace

@@ -188,6 +188,23 @@ INSTANTIATE_TEST_SUITE_P(Table, MetafileDraws,
                                          DrawCase{"wmfPlain", false, false}),
                          [](const testing::TestParamInfo<DrawCase>& i) { return i.param.name; });
 
+// A name that is not valid UTF-8 (a lone byte 0xE8, made on another
+// system) draws: the file is opened by the name's own bytes.
+TEST_F(MetafileDecode, ANameThatIsNotUtf8Draws) {
+    for (const bool emf : {true, false}) {
+        SCOPED_TRACE(emf ? "emf" : "wmf");
+        const QString path =
+            files_.WriteByBytes(emf ? "rett\xe8.emf" : "rett\xe8.wmf",
+                                emf ? pm::Emf({240, 120}, Qt::white, Qt::red)
+                                    : pm::Wmf({240, 120}, Qt::white, Qt::red, true));
+        ASSERT_NE(QString::fromUtf8(platform::EncodeFileName(path)), path) << "not a foreign name";
+        const pp::Decoded d = (emf ? pp::DecodeEmf : pp::DecodeWmf)(path, {});
+        EXPECT_EQ(d.size, QSize(240, 120));
+        ASSERT_FALSE(d.image.isNull());
+        EXPECT_EQ(d.image.pixel(120, 60), 0xffff0000u);
+    }
+}
+
 // Text takes the helper through fonts and fontconfig, under its filter: the
 // black text over the white corner shows.
 class MetafileText : public MetafileDecode, public testing::WithParamInterface<bool> {};
@@ -510,8 +527,10 @@ TEST_F(MetafileDecode, TheStandInHelperPassesNoForbiddenCallAndInheritsNoFile) {
     ASSERT_GE(inherited, 251);
 
     pp::SetMetafileHelperPath(QStringLiteral(VELLAMORA_SANDBOX_STANDIN));
+    qputenv("SANDBOX_PROBE_FILE", QFile::encodeName(path));
     pp::Decoded answer;
     EXPECT_NO_THROW(answer = pp::DecodeEmf(path, {}));
+    qunsetenv("SANDBOX_PROBE_FILE");
     close(inherited);
     ASSERT_EQ(answer.image.width(), int(sandboxprobes::Probes().size()) + 1);
     EXPECT_EQ(FailedProbes(answer.image), "");
@@ -561,14 +580,11 @@ QByteArray StatusField(qint64 pid, const QByteArray& name) {
     return QByteArray();
 }
 
-TEST_F(MetafileDecode, TheHelperIsConfinedBeforeItOpensTheFile) {
-    // The helper is handed a fifo: opening it waits for a writer, so the
-    // helper is seen at that moment, then given a real file to draw.
-    QTemporaryDir dir;
-    const QString fifo = dir.filePath("picture.emf");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+TEST_F(MetafileDecode, TheHelperIsConfinedBeforeItReadsThePicture) {
+    // The picture comes on its standard input, written only once the helper
+    // is seen under its filter, waiting to read it.
     QProcess helper;
-    helper.start(QStringLiteral(VELLAMORA_METAFILE_HELPER), {"emf", fifo, "0", "0", "100000"});
+    helper.start(QStringLiteral(VELLAMORA_METAFILE_HELPER), {"emf", "0", "0", "100000"});
     ASSERT_TRUE(helper.waitForStarted());
     const QDeadlineTimer patience(10000);
     while (StatusField(helper.processId(), "Seccomp") != "2" && !patience.hasExpired())
@@ -576,36 +592,15 @@ TEST_F(MetafileDecode, TheHelperIsConfinedBeforeItOpensTheFile) {
     EXPECT_EQ(StatusField(helper.processId(), "Seccomp"), "2");  // a filter in force
     EXPECT_EQ(StatusField(helper.processId(), "NoNewPrivs"), "1");
 
-    QFile writer(fifo);
-    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-    writer.write(pm::Emf({40, 20}, Qt::white, Qt::red));
-    writer.close();
+    helper.write(pm::Emf({40, 20}, Qt::white, Qt::red));
+    helper.closeWriteChannel();
     ASSERT_TRUE(helper.waitForFinished(10000));
     EXPECT_EQ(helper.exitCode(), 0);
     EXPECT_EQ(helper.readAllStandardOutput().left(20), pp::ReplyHeader({40, 20}, {40, 20}));
 }
 
-// An EMF of a million rectangles: far more than the budget takes to draw.
-QByteArray MillionsOfRecords() {
-    constexpr int kRecords = 1000000;
-    const QByteArray small = pm::Emf({200, 200}, Qt::white, Qt::red);
-    const int eof = int(small.size()) - 20;  // EMR_EOF is the last record
-    QByteArray rectangle(24, '\0');
-    const quint32 words[6] = {43, 24, 10, 10, 150, 150};  // EMR_RECTANGLE
-    for (int i = 0; i < 6; ++i)
-        qToLittleEndian<quint32>(words[i], rectangle.data() + qsizetype(4) * i);
-    QByteArray emf = small.left(eof);
-    emf.reserve(small.size() + qsizetype(kRecords) * rectangle.size());
-    for (int i = 0; i < kRecords; ++i) emf += rectangle;
-    emf += small.mid(eof);
-    qToLittleEndian<quint32>(quint32(emf.size()), emf.data() + 48);  // nBytes
-    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(emf.constData() + 52) + kRecords,
-                             emf.data() + 52);  // nRecords
-    return emf;
-}
-
 TEST_F(MetafileDecode, MillionsOfRecordsStopAtTheBudget) {
-    const QString path = files_.Write("records.emf", MillionsOfRecords());
+    const QString path = files_.Write("records.emf", pm::EmfOfRectangles(1000000));
     EXPECT_THROW(pp::DecodeEmf(path, WithBudget(1000)), platform::Error);
     // The same budget lets an ordinary metafile through.
     const QString small = files_.Write("rect.emf", pm::Emf({200, 200}, Qt::white, Qt::red));

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "platform/core/TextCodec.h"
+
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -22,6 +26,16 @@ public:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
         return path;
+    }
+    // A file whose name is given by its bytes (which need not be valid
+    // UTF-8); its path as the program names it (DecodeFileName).
+    QString WriteByBytes(const QByteArray& name, const QByteArray& data) {
+        const QByteArray path = QFile::encodeName(dir_.path()) + '/' + name;
+        std::FILE* f = std::fopen(path.constData(), "wb");
+        EXPECT_TRUE(f && std::fwrite(data.constData(), 1, size_t(data.size()), f) ==
+                             size_t(data.size()));
+        if (f) std::fclose(f);
+        return platform::DecodeFileName(path);
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "platform/core/Error.h"
 #include "platform/pictures/Limits.h"
 #include "platform/pictures/PictureLoader.h"
+#include "platform/pictures/decoders/MetafileDecoder.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -27,7 +29,11 @@ using platform::pictures::Fit;
 namespace {
 
 // A stand-in for a folder whose reads block: a load of a file whose name
-// holds "slow" stops at the gate until the test opens it.
+// holds "slow" stops at the gate until the test opens it, or for
+// kHeldAtMost, should a load wrongly wait for it on the test's own thread
+// (the test then fails instead of hanging).
+constexpr std::chrono::seconds kHeldAtMost{15};
+
 class BlockingFolder {
 public:
     BlockingFolder() {
@@ -37,7 +43,7 @@ public:
             std::unique_lock<std::mutex> lock(state->mutex);
             ++state->entered;
             state->changed.notify_all();
-            state->changed.wait(lock, [&] { return state->open; });
+            state->changed.wait_for(lock, kHeldAtMost, [&] { return state->open; });
             ++state->left;
             state->changed.notify_all();
         });
@@ -95,10 +101,27 @@ bool Loads(platform::PictureView& view, const QString& path) {
     }
 }
 
-TEST(Waiting, ABlockedPictureFailsAtTheEndOfItsBudgetWhileTheWindowsAnswer) {
+// A picture of each kind of decoder: ours, Qt's icon reader, the metafile
+// helper's launcher.
+struct BlockedCase {
+    const char* extension;
+    QByteArray (*make)();
+};
+
+void PrintTo(const BlockedCase& c, std::ostream* os) { *os << c.extension; }
+
+class BlockedPicture : public testing::TestWithParam<BlockedCase> {
+protected:
+    void SetUp() override {
+        platform::pictures::SetMetafileHelperPath(QStringLiteral(VELLAMORA_METAFILE_HELPER));
+    }
+};
+
+TEST_P(BlockedPicture, FailsAtTheEndOfItsBudgetWhileTheWindowsAnswer) {
+    const BlockedCase& c = GetParam();
     TestFiles files;
-    const QString slow = files.Write("slow.jpg", pm::Jpeg(pm::Quadrants({64, 48})));
-    const QString good = files.Write("good.jpg", pm::Jpeg(pm::Quadrants({64, 48})));
+    const QString slow = files.Write(QStringLiteral("slow.") + c.extension, c.make());
+    const QString good = files.Write(QStringLiteral("good.") + c.extension, c.make());
     platform::ForgetLoadedPictures();
     BlockingFolder folder;
     const Budget budget(400);
@@ -127,13 +150,37 @@ TEST(Waiting, ABlockedPictureFailsAtTheEndOfItsBudgetWhileTheWindowsAnswer) {
     EXPECT_FALSE(view.GetPicture().IsNull());
 }
 
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, BlockedPicture,
+    testing::Values(
+        BlockedCase{"jpg", [] { return pm::Jpeg(pm::Quadrants({64, 48})); }},
+        BlockedCase{"ico", [] { return pm::Ico({pm::Quadrants({16, 16}), pm::Quadrants({48, 48})}, false); }},
+        BlockedCase{"emf", [] { return pm::Emf({64, 48}, Qt::white, Qt::red); }},
+        BlockedCase{"wmf", [] { return pm::Wmf({64, 48}, Qt::white, Qt::red, true); }}),
+    [](const testing::TestParamInfo<BlockedCase>& i) { return std::string(i.param.extension); });
+// clang-format on
+
 // A decode that outlasts the budget is made once: neither the paint nor a
 // later resize nor GetPicture decodes it again, and the view shows nothing.
-TEST(Waiting, ADecodeThatRanOutOfTimeIsNotDecodedAgain) {
+// A photograph decoded by our own decoder, a metafile drawn by the helper.
+struct OutOfTimeCase {
+    const char* name;
+    QByteArray (*make)();
+};
+
+void PrintTo(const OutOfTimeCase& c, std::ostream* os) { *os << c.name; }
+
+class OutOfTime : public testing::TestWithParam<OutOfTimeCase> {
+protected:
+    void SetUp() override {
+        platform::pictures::SetMetafileHelperPath(QStringLiteral(VELLAMORA_METAFILE_HELPER));
+    }
+};
+
+TEST_P(OutOfTime, ADecodeThatRanOutOfTimeIsNotDecodedAgain) {
     TestFiles files;
-    // Every scan of it is a pass over all of its 36 megapixels' coefficients.
-    const QString path =
-        files.Write("scans.jpg", pm::ProgressiveJpegClaiming(6000, 6000, 90, true));
+    const QString path = files.Write(GetParam().name, GetParam().make());
     platform::ForgetLoadedPictures();
     const Budget budget(60);
     platform::PictureView view;
@@ -149,6 +196,19 @@ TEST(Waiting, ADecodeThatRanOutOfTimeIsNotDecodedAgain) {
     EXPECT_TRUE(view.GetPicture().IsNull());
     EXPECT_EQ(platform::DecodesStarted() - before, 1);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutOfTime,
+    testing::Values(
+        // Every scan of it is a pass over all of its 36 megapixels' coefficients.
+        OutOfTimeCase{"scans.jpg", [] { return pm::ProgressiveJpegClaiming(6000, 6000, 90, true); }},
+        // 200 000 rectangles: a few megabytes, far longer to draw than the budget.
+        OutOfTimeCase{"rectangles.emf", [] { return pm::EmfOfRectangles(200000); }}),
+    [](const testing::TestParamInfo<OutOfTimeCase>& i) {
+        return std::string(i.param.name).replace(std::string(i.param.name).find('.'), 1, "_");
+    });
+// clang-format on
 
 // A load of another file stops the guesses: a decode ahead held up in its
 // folder is not made once the user asked for another picture.
