@@ -1,11 +1,13 @@
 #include "StartComposition.h"
 
 #include "platform/files/Settings.h"
+#include "platform/files/TextFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -157,7 +159,10 @@ const std::map<QString, ChoiceReader>& ChoiceReaders() {
          }},
         {"text",
          [](StartChoices& choices, const QString& value, const QString&) {
-             choices.text = ReadEscapes(value);
+             // Bounded as a text file is, so that the text box lays it out at once.
+             QString text = ReadEscapes(value);
+             if (SavedSize(text) > kMaxTextFileBytes) return false;
+             choices.text = std::move(text);
              return true;
          }},
         {"fit", Into(&StartChoices::fit, ReadSwitch)},
@@ -181,12 +186,18 @@ QString Expected(const QString& key) {
     if (key == "font") return "FAMIGLIA,DIMENSIONE[,bold][,italic][,underline][,strikeout]";
     if (key == "screen") return "il nome di un'uscita o un numero da 1";
     if (key == "text-file") return "il nome di un file";
+    if (key == "text") return "un testo di al più 8 KiB";
     return "1 o 0";
 }
 
 QString WrongValueText(const QString& where, const QString& key, const QString& value) {
+    // One line, whatever was given: a long value shows by its start.
+    constexpr qsizetype kShown = 40;
+    QString shown = value.left(kShown);
+    shown.replace('\n', ' ');
+    if (value.size() > kShown) shown += "...";
     return QString("valore non valido per %1: \"%2\" (atteso: %3), ignorato")
-        .arg(where, value, Expected(key));
+        .arg(where, shown, Expected(key));
 }
 
 QString OptionOfKey(const QString& key) {

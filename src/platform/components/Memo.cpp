@@ -11,16 +11,6 @@
 
 namespace platform {
 
-namespace {
-
-// A text's size as the program saves it: UTF-8, every line break CR LF.
-qint64 SavedBytes(QString text) {
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return NormaliseLineBreaks(text).toUtf8().size();
-}
-
-}  // namespace
-
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -42,8 +32,8 @@ void Memo::setText(const QString& text) {
 }
 
 bool Memo::Fits(const QString& inserted) const {
-    const qint64 after = SavedBytes(document()->toRawText()) -
-                         SavedBytes(textCursor().selectedText()) + SavedBytes(inserted);
+    const qint64 after = SavedSize(document()->toRawText()) -
+                         SavedSize(textCursor().selectedText()) + SavedSize(inserted);
     return after <= kMaxTextFileBytes;
 }
 

@@ -219,6 +219,11 @@ QString FailureReason(FileAction action, int error) {
     return QString("errore del sistema %1").arg(symbol ? QString(symbol) : QString::number(error));
 }
 
+qint64 SavedSize(QString text) {
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return NormaliseLineBreaks(text).toUtf8().size();
+}
+
 QString NormaliseLineBreaks(const QString& text) {
     QString result;
     result.reserve(text.size() + text.size() / 16);

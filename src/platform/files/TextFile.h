@@ -11,6 +11,9 @@ namespace platform {
 
 // Every CR LF, lone CR and lone LF becomes one CR LF.
 QString NormaliseLineBreaks(const QString& text);
+// A text's size as the program saves it: UTF-8, every line break (a
+// paragraph's end in the text box's document too) CR LF.
+qint64 SavedSize(QString text);
 
 // A screenful of text is a few kilobytes. The designer's text box lays out a
 // long line in a time that grows with the square of its length when the line
