@@ -1,5 +1,6 @@
 #include "FileFollower.h"
 
+#include "platform/core/BoundedWait.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/TextCodec.h"
 
@@ -44,7 +45,16 @@ bool QtCanName(const QString& path) {
     return !path.isEmpty() && QString::fromUtf8(path.toUtf8()) == path;
 }
 
+// How long Follow waits for the files' marks before it looks in the background.
+constexpr int kFirstLookMs = 250;
+
 }  // namespace
+
+FileFollower::Marks FileFollower::MarksOf(const QStringList& files) {
+    Marks marks;
+    for (const QString& file : files) marks[file] = MarkOf(file);
+    return marks;
+}
 
 FileFollower::FileFollower(QObject* parent)
     : QObject(parent), link_(std::make_shared<Link>()), poll_(new QTimer(this)) {
@@ -64,7 +74,16 @@ void FileFollower::Follow(const QStringList& paths) {
         if (!path.isEmpty() && !files_.contains(path)) files_ << path;
     if (files_.isEmpty()) return;
     poll_->start();
-    Look();
+    // Taken on the spot where the files answer at once (they were just read
+    // for the composition): a change right after Follow is then told. A
+    // folder slower than that is looked at in the background.
+    const QStringList files = files_;
+    const std::optional<Marks> now =
+        WaitAtMost<Marks>(std::chrono::milliseconds(kFirstLookMs), [files] { return MarksOf(files); });
+    if (!now) return Look();
+    last_ = *now;
+    first_ = false;
+    Watch(*now);
 }
 
 void FileFollower::Stop() {
@@ -126,8 +145,7 @@ void FileFollower::Look() {
     const std::shared_ptr<Link> link = link_;
     try {
         std::thread([link, files, generation] {
-            Marks marks;
-            for (const QString& file : files) marks[file] = MarkOf(file);
+            const Marks marks = MarksOf(files);
             const std::lock_guard<std::mutex> lock(link->mutex);
             if (FileFollower* follower = link->follower)
                 QMetaObject::invokeMethod(

@@ -55,7 +55,8 @@ public:
     FileFollower& operator=(const FileFollower&) = delete;
 
     // Follows these files from now on (the ones before no longer), each
-    // from the content it has when first looked at, right away.
+    // from the content it has now: looked at on the spot, unless its folder
+    // is slow to answer (then in the background, right away).
     void Follow(const QStringList& paths);
     // Follows nothing.
     void Stop();
@@ -83,6 +84,7 @@ protected:
 private:
     struct Link;
     using Marks = std::map<QString, FileMark>;
+    static Marks MarksOf(const QStringList& files);
     // Looks at the files on a thread of its own, unless a look is out: then
     // one more follows it.
     void Look();

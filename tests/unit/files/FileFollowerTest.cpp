@@ -64,7 +64,9 @@ protected:
     }
 
     // The follower has taken the marks it starts from.
-    void Started() { QTRY_VERIFY(follower_.Looked()); }
+    void Started() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return follower_.Looked(); }));
+    }
 
     QTemporaryDir folder_;
     QString path_;
@@ -81,7 +83,8 @@ TEST_P(FollowedFile, IsToldWhenThereWithNewContent) {
     // Waited for: two polls, or the notification and the look it starts.
     const int enough = std::get<1>(GetParam()) == Learns::ByPolling ? pollMs_ * 2 + 300 : 1000;
     if (change.told) {
-        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, enough * 2);
+        (void)QTest::qWaitFor([&] { return told.size() == 1; }, enough * 2);
+        ASSERT_EQ(told.size(), 1);
         EXPECT_EQ(told.at(0).at(0).toString(), path_);
     }
     // Told once for one change, and then nothing more.
@@ -115,9 +118,10 @@ TEST_F(FileFollowerTest, AFileMissingAtFirstIsToldWhenItComes) {
     const QString path = folder_.filePath("later.png");
     QSignalSpy told(&follower_, &FileFollower::fileChanged);
     follower_.Follow({path});
-    QTRY_VERIFY(follower_.Looked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return follower_.Looked(); }));
     WriteBytes(path, "now here");
-    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, platform::kFilePollMs * 3);
+    (void)QTest::qWaitFor([&] { return told.size() == 1; }, platform::kFilePollMs * 3);
+    ASSERT_EQ(told.size(), 1);
 }
 
 // Each of two files is told by its own path; after Follow names others, or
@@ -128,16 +132,18 @@ TEST_F(FileFollowerTest, TellsEachFileAndOnlyTheFollowedOnes) {
     QSignalSpy told(&follower_, &FileFollower::fileChanged);
     follower_.Follow({picture, text, picture, QString()});
     EXPECT_EQ(follower_.Files(), QStringList({picture, text}));
-    QTRY_VERIFY(follower_.Looked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return follower_.Looked(); }));
     WriteBytes(picture, "two, changed");
-    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, platform::kFilePollMs * 3);
+    (void)QTest::qWaitFor([&] { return told.size() == 1; }, platform::kFilePollMs * 3);
+    ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told.at(0).at(0).toString(), picture);
     WriteBytes(text, "one, changed");
-    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, platform::kFilePollMs * 3);
+    (void)QTest::qWaitFor([&] { return told.size() == 2; }, platform::kFilePollMs * 3);
+    ASSERT_EQ(told.size(), 2);
     EXPECT_EQ(told.at(1).at(0).toString(), text);
 
     follower_.Follow({text});
-    QTRY_VERIFY(follower_.Looked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return follower_.Looked(); }));
     WriteBytes(picture, "two, changed again");
     follower_.Stop();
     WriteBytes(text, "one, changed again");
@@ -154,11 +160,12 @@ TEST_F(FileFollowerTest, AFileLookedAtAgainIsToldAtTheNextPoll) {
     follower_.SetPollIntervalMs(200);
     QSignalSpy told(&follower_, &FileFollower::fileChanged);
     follower_.Follow({path});
-    QTRY_VERIFY(follower_.Looked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return follower_.Looked(); }));
     QTest::qWait(500);
     EXPECT_EQ(told.size(), 0);
     follower_.LookAgainAt(path);
-    QTRY_COMPARE(told.size(), 1);
+    (void)QTest::qWaitFor([&] { return told.size() == 1; });
+    ASSERT_EQ(told.size(), 1);
     QTest::qWait(500);
     EXPECT_EQ(told.size(), 1);
 }
@@ -170,7 +177,7 @@ TEST_F(FileFollowerTest, StopsWhenTheWindowIsClosed) {
     window.show();
     follower_.StopWhenHidden(&window);
     follower_.Follow({path});
-    QTRY_VERIFY(follower_.Looked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return follower_.Looked(); }));
     window.close();
     EXPECT_TRUE(follower_.Files().isEmpty());
 }
