@@ -100,20 +100,20 @@ bool WatchUntil(Display* display, int x, int y, Rgb want, Clock::time_point pres
 }  // namespace
 
 int main(int argc, char** argv) {
+    // With --rename, FROM and TO stand where the click's place does.
+    const bool renames = argc > 1 && std::strcmp(argv[1], "--rename") == 0;
+    const char* program = argv[0];
+    if (renames) {
+        ++argv;
+        --argc;
+    }
     Rgb want;
     if (argc < 6 || std::sscanf(argv[5], "%d,%d,%d", &want.r, &want.g, &want.b) != 3) {
         std::fprintf(stderr,
                      "usage: %s CLICK_X CLICK_Y PIXEL_X PIXEL_Y R,G,B [TIMEOUT_MS]\n"
                      "       %s --rename FROM TO PIXEL_X PIXEL_Y R,G,B [TIMEOUT_MS]\n",
-                     argv[0], argv[0]);
+                     program, program);
         return 2;
-    }
-    // With --rename the arguments are shifted by one.
-    const bool renames = std::strcmp(argv[1], "--rename") == 0;
-    if (renames) {
-        ++argv;
-        --argc;
-        if (argc < 6 || std::sscanf(argv[5], "%d,%d,%d", &want.r, &want.g, &want.b) != 3) return 2;
     }
     const int clickX = std::atoi(argv[1]), clickY = std::atoi(argv[2]);
     const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);

@@ -78,8 +78,8 @@ void FileFollower::Follow(const QStringList& paths) {
     // for the composition): a change right after Follow is then told. A
     // folder slower than that is looked at in the background.
     const QStringList files = files_;
-    const std::optional<Marks> now =
-        WaitAtMost<Marks>(std::chrono::milliseconds(kFirstLookMs), [files] { return MarksOf(files); });
+    const std::optional<Marks> now = WaitAtMost<Marks>(std::chrono::milliseconds(kFirstLookMs),
+                                                       [files] { return MarksOf(files); });
     if (!now) return Look();
     last_ = *now;
     first_ = false;

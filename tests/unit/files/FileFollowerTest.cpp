@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FollowedFile,
 class FileFollowerTest : public testing::Test {
 protected:
     QString Make(const QString& name, const QByteArray& bytes) {
-        const QString path = folder_.filePath(name);
+        QString path = folder_.filePath(name);
         WriteBytes(path, bytes);
         return path;
     }
