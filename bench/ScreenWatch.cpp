@@ -5,11 +5,14 @@
 // rest), far finer than a screenshot tool could poll.
 //
 // Usage: vellamora_screenwatch CLICK_X CLICK_Y PIXEL_X PIXEL_Y R,G,B [TIMEOUT_MS]
-// Prints the milliseconds from the button's press to the first time the
-// pixel is within kTolerance of R,G,B in every channel, and on standard
-// error the other colours it showed before, with their times. Exits with 1 on
-// timeout, 2 on wrong arguments or no display, 3 when the pixel already
-// shows the colour before the click (the measurement would mean nothing).
+//        vellamora_screenwatch --rename FROM TO PIXEL_X PIXEL_Y R,G,B [TIMEOUT_MS]
+// Prints the milliseconds from the button's press (or from the rename of
+// FROM over TO, as an editor or a sync tool replaces a file) to the first
+// time the pixel is within kTolerance of R,G,B in every channel, and on
+// standard error the other colours it showed before, with their times.
+// Exits with 1 on timeout, 2 on wrong arguments, no display or a rename that
+// fails, 3 when the pixel already shows the colour before the click (the
+// measurement would mean nothing).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -96,10 +100,19 @@ bool WatchUntil(Display* display, int x, int y, Rgb want, Clock::time_point pres
 }  // namespace
 
 int main(int argc, char** argv) {
+    // With --rename, FROM and TO stand where the click's place does.
+    const bool renames = argc > 1 && std::strcmp(argv[1], "--rename") == 0;
+    const char* program = argv[0];
+    if (renames) {
+        ++argv;
+        --argc;
+    }
     Rgb want;
     if (argc < 6 || std::sscanf(argv[5], "%d,%d,%d", &want.r, &want.g, &want.b) != 3) {
-        std::fprintf(stderr, "usage: %s CLICK_X CLICK_Y PIXEL_X PIXEL_Y R,G,B [TIMEOUT_MS]\n",
-                     argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s CLICK_X CLICK_Y PIXEL_X PIXEL_Y R,G,B [TIMEOUT_MS]\n"
+                     "       %s --rename FROM TO PIXEL_X PIXEL_Y R,G,B [TIMEOUT_MS]\n",
+                     program, program);
         return 2;
     }
     const int clickX = std::atoi(argv[1]), clickY = std::atoi(argv[2]);
@@ -115,9 +128,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the pixel shows %d,%d,%d before the click\n", seen.r, seen.g, seen.b);
         return 3;
     }
-    Hover(display, clickX, clickY);
+    if (!renames) Hover(display, clickX, clickY);
     const Clock::time_point pressed = Clock::now();
-    Click(display);
+    if (!renames) {
+        Click(display);
+    } else if (std::rename(argv[1], argv[2]) != 0) {
+        std::perror("rename");
+        return 2;
+    }
     if (!WatchUntil(display, x, y, want, pressed, timeout)) return 1;
     std::printf("%.1f\n", MsSince(pressed));
     XCloseDisplay(display);

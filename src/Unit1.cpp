@@ -58,6 +58,7 @@ TForm1::TForm1()
     // box loads into it.
     platform::AcceptPictureDrops(this, [this](const QString& path) { Edit1->setText(path); });
     connect(Memo1, &platform::Memo::textFileDropped, this, &TForm1::Memo1TextFileDrop);
+    connect(&follower_, &platform::FileFollower::fileChanged, this, &TForm1::FollowedFileChanged);
     FormCreate();
 }
 
@@ -94,6 +95,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ApplyStartChoices() {
+    // The composition's files are followed while the desk screen shows.
+    follower_.StopWhenHidden(Form2);
+    connect(Form2->Image1, &platform::PictureView::reloadEnded, this, &TForm1::PictureReloadEnded);
     ApplyChoices(startChoices_);
     if (!StartsComposed()) return;
     // Watched unattended: the screen stays awake whenever the desk screen shows.
@@ -106,6 +110,9 @@ void TForm1::ApplyStartChoices() {
 void TForm1::ApplyChoices(const platform::StartChoices& choices) {
     for (const QString& problem : choices.problems) platform::ReportStartProblem(problem);
     SetStartControls(choices);
+    // Following is on with --show unless it is switched off.
+    if (const std::optional<bool> follow = choices.follow ? choices.follow : choices.show)
+        SetFollowing(*follow);
     if (choices.background) SetDeskColor(*choices.background);
     if (choices.font || choices.textColour) SetDeskFont(choices.font, choices.textColour);
     if (!choices.screen && !choices.fullScreen) return;  // the monitor as it was
@@ -129,6 +136,7 @@ void TForm1::SetStartControls(const platform::StartChoices& choices) {
 void TForm1::LoadStartText(const QString& fileName) {
     try {
         Memo1->setText(platform::LoadTextFile(fileName));
+        RememberTextFile(fileName);
     } catch (const std::exception&) {
         platform::ReportStartProblem(platform::UnreadableTextFileText(fileName));
     }
@@ -138,6 +146,42 @@ void TForm1::DecodeAhead(const QStringList& paths) {
     if (!CheckBox4->isChecked()) return;
     platform::PictureView::DecodeAhead(
         paths, platform::pictures::FitFor(CheckBox1->isChecked(), CheckBox2->isChecked()), this);
+}
+
+void TForm1::SetFollowing(bool following) {
+    following_ = following;
+    FileListBox1->SetFollowing(following);
+    FileListBox2->SetFollowing(following);
+    if (!following) follower_.Stop();
+}
+
+void TForm1::RememberTextFile(const QString& fileName) { textFile_ = {fileName, Memo1->text()}; }
+
+void TForm1::FollowComposition() {
+    if (!following_) return;
+    followedPicture_ = CheckBox4->isChecked() ? Edit1->text() : QString();
+    followedFit_ = platform::pictures::FitFor(CheckBox1->isChecked(), CheckBox2->isChecked());
+    follower_.Follow({followedPicture_, textFile_.name});
+}
+
+void TForm1::FollowedFileChanged(const QString& path) {
+    // The picture shows once all of it has decoded; until then the last one stays.
+    if (path == followedPicture_) Form2->Image1->ReloadWhenWhole(path, followedFit_);
+    if (path == textFile_.name) TakeChangedText();
+}
+
+void TForm1::PictureReloadEnded(const QString& path, bool shown) {
+    // Half written, or broken: tried again at the next look, changed or not.
+    if (!shown && path == followedPicture_) follower_.LookAgainAt(path);
+}
+
+void TForm1::TakeChangedText() {
+    if (Memo1->text() != textFile_.text) return;  // the user's own text stays, and what shows
+    platform::Silently([this] {
+        Memo1->setText(platform::LoadTextFile(textFile_.name));
+        textFile_.text = Memo1->text();
+        ImpostaScritta();
+    });
 }
 
 void TForm1::FormDestroy() { Shell_NotifyIconA(NIM_DELETE, &DatiTray); }
@@ -204,20 +248,25 @@ void TForm1::SetDeskFont(const std::optional<QFont>& font, const std::optional<Q
 void TForm1::BitBtn6Click() {
     platform::Silently([this] {
         // Cancel loads nothing: the text typed so far stays.
-        if (OpenDialog2.Execute(this))
-            Memo1->setText(platform::LoadTextFile(OpenDialog2.FileName()));
+        if (!OpenDialog2.Execute(this)) return;
+        Memo1->setText(platform::LoadTextFile(OpenDialog2.FileName()));
+        RememberTextFile(OpenDialog2.FileName());
     });
 }
 
 void TForm1::Memo1TextFileDrop(const QString& fileName) {
     // As the open button loads the file it was given.
-    platform::Silently([&] { Memo1->setText(platform::LoadTextFile(fileName)); });
+    platform::Silently([&] {
+        Memo1->setText(platform::LoadTextFile(fileName));
+        RememberTextFile(fileName);
+    });
 }
 
 void TForm1::BitBtn3Click() {
     Application->Guard([this] {
         if (!SaveDialog1.Execute(this)) return;
         platform::SaveTextFile(SaveDialog1.FileName() + ".txt", Memo1->text());
+        RememberTextFile(SaveDialog1.FileName() + ".txt");
         FileListBox1->Refresh();
     });
 }
@@ -225,6 +274,7 @@ void TForm1::BitBtn3Click() {
 void TForm1::FileListBox1Click() {
     platform::Silently([this] {
         Memo1->setText(platform::LoadTextFile(FileListBox1->FileName()));
+        RememberTextFile(FileListBox1->FileName());
         CreaDeskScreen();
     });
 }
@@ -276,6 +326,7 @@ void CreaDeskScreen() {
         ImpostaScritta();
     });
     Form2->ShowOnItsMonitor(Form1);
+    Form1->FollowComposition();
 }
 
 void CaricaImmagine() {

@@ -9,6 +9,8 @@
 #include "platform/dialogs/FontDialog.h"
 #include "platform/dialogs/OpenDialog.h"
 #include "platform/dialogs/SaveDialog.h"
+#include "platform/files/FileFollower.h"
+#include "platform/pictures/PicturePlacement.h"
 #include "platform/winapi/NotifyIcon.h"
 #include "platform/winapi/WindowMessage.h"
 #include "ui_Unit1.h"
@@ -43,6 +45,10 @@ public:
     void ApplyChoices(const platform::StartChoices& choices);
     // Whether the program starts straight into the composition (--show).
     bool StartsComposed() const { return startChoices_.show.value_or(false); }
+    // While following (--follow, or --show), the files the composition was
+    // made from, watched while the desk screen shows: the picture and the
+    // text file last opened or saved into the text box.
+    void FollowComposition();
 
 public slots:
     void BitBtn1Click();
@@ -75,8 +81,25 @@ private:
     // Decodes pictures likely to be composed next, in the background, as the
     // choices stand now.
     void DecodeAhead(const QStringList& paths);
+    void SetFollowing(bool following);
+    // The text file now in the text box, and its text as it came.
+    void RememberTextFile(const QString& fileName);
+    void FollowedFileChanged(const QString& path);
+    // The text box takes the changed file's text only while it holds the
+    // text the file gave (nothing the user typed is replaced), and the desk
+    // screen's text then comes from it, as a composition takes it.
+    void TakeChangedText();
+    void PictureReloadEnded(const QString& path, bool shown);
 
     platform::StartChoices startChoices_;
+    bool following_ = false;
+    platform::FileFollower follower_;
+    struct TextFileShown {
+        QString name;
+        QString text;
+    } textFile_;
+    QString followedPicture_;
+    platform::pictures::Fit followedFit_ = platform::pictures::Fit::OwnSize;
 };
 
 extern TForm1* Form1;

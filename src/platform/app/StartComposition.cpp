@@ -28,6 +28,7 @@ const std::vector<DeskOption>& DeskOptions() {
         {"--full-screen", "full-screen", "1"},
         {"--show", "show", "1"},
         {"--follow", "follow", "1"},
+        {"--no-follow", "follow", "0"},
     };
     return kOptions;
 }

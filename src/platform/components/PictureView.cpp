@@ -12,7 +12,18 @@
 
 namespace platform {
 
-PictureView::PictureView(QWidget* parent) : PictureWidget(parent) {}
+namespace {
+// How often a reload looks whether its decode has ended: a fraction of any
+// decode, and nothing for the interface thread.
+constexpr int kReloadPollMs = 5;
+}  // namespace
+
+PictureView::PictureView(QWidget* parent) : PictureWidget(parent), reloadPoll_(new QTimer(this)) {
+    reloadPoll_->setInterval(kReloadPollMs);
+    connect(reloadPoll_, &QTimer::timeout, this, [this] {
+        if (reload_ && PictureJobEnded(reload_->job)) EndReload();
+    });
+}
 
 void PictureView::SetPicture(const pictures::Decoded& picture) {
     ++loads_;  // a load still waiting shows nothing after this
@@ -76,6 +87,56 @@ void PictureView::LoadFromFile(const QString& path) {
     // thread, while the window system shows the window; the first paint
     // waits for it.
     if (loaded.picture.IsNull()) QTimer::singleShot(0, this, [this] { StartDecode(); });
+}
+
+void PictureView::ReloadWhenWhole(const QString& path, pictures::Fit fit) {
+    const WaitClock::time_point until = WaitClock::now() + std::chrono::milliseconds(budgetMs_);
+    const pictures::DecodeRequest largest = RequestFor(AmpleClient(*this));
+    reload_.reset();
+    reloadPoll_->stop();
+    PictureJobHandle job;
+    try {
+        job = DecodeInBackground(path, largest, until);
+        // The formats decoded on the interface thread only, as a composition
+        // decodes them (the windows answer while it waits).
+        if (!job) {
+            const int load = loads_;
+            const LoadedPicture loaded =
+                LoadPictureUntil(path, {largest, largest}, until, WaitStyle::Answering);
+            emit reloadEnded(path, TakeReloaded(loaded, path, fit, load, until));
+            return;
+        }
+    } catch (const std::exception&) {
+        emit reloadEnded(path, false);
+        return;
+    }
+    reload_ = Reload{job, path, fit, loads_, until};
+    reloadPoll_->start();
+}
+
+void PictureView::EndReload() {
+    reloadPoll_->stop();
+    const Reload reload = *std::exchange(reload_, std::nullopt);
+    bool shown = false;
+    try {
+        const LoadedPicture loaded = WaitForPicture(reload.job, reload.until, WaitStyle::Blocking);
+        shown = TakeReloaded(loaded, reload.path, reload.fit, reload.load, reload.until);
+    } catch (const std::exception&) {
+        // Failed, or out of time: what shows stays.
+    }
+    emit reloadEnded(reload.path, shown);
+}
+
+bool PictureView::TakeReloaded(const LoadedPicture& loaded, const QString& path, pictures::Fit fit,
+                               int load, WaitClock::time_point until) {
+    if (load != loads_ || loaded.picture.IsNull() || !loaded.picture.complete) return false;
+    Hold(loaded.picture);
+    source_ = path;
+    decodedFor_ = loaded.decodedFor;
+    until_ = until;
+    SetFit(fit);
+    show();
+    return true;
 }
 
 void PictureView::DecodeAhead(const QStringList& paths, pictures::Fit fit, const QWidget* beside) {

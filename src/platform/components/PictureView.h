@@ -20,6 +20,8 @@
 
 #include <QStringList>
 
+class QTimer;
+
 #include <optional>
 
 namespace platform {
@@ -43,6 +45,15 @@ public:
     // decoded once the placement is known.
     void LoadFromFile(const QString& path);
 
+    // Decodes the file again on a thread of the loader's, for the largest
+    // size the view can take, and shows the new picture, placed as `fit`,
+    // once all of it decoded. Until then the view keeps what it shows, and
+    // keeps it for good when the file fails, is not there or decodes only in
+    // part (one still being written); reloadEnded says which. A load or
+    // SetPicture supersedes a reload still decoding, and so does a later
+    // reload. The view waits for nothing: the windows go on meanwhile.
+    void ReloadWhenWhole(const QString& path, pictures::Fit fit);
+
     // The time budget of one picture (kDecodeBudgetMs); lowered by tests.
     static void SetTimeBudgetMs(int ms) { budgetMs_ = ms; }
 
@@ -63,6 +74,10 @@ public:
 
     QRect TargetRect() const override;
 
+signals:
+    // A reload ended, with the new picture shown or with the old one kept.
+    void reloadEnded(const QString& path, bool shown);
+
 protected:
     void BeforePaint() override { Prepare(); }
 
@@ -76,6 +91,12 @@ private:
     void Take(LoadedPicture loaded);
     // Holds the picture and forgets everything about the one before.
     void Hold(const pictures::Decoded& picture);
+    // Shows a reload's picture when it came whole and nothing replaced the
+    // view's picture since the reload started; whether it did.
+    bool TakeReloaded(const LoadedPicture& loaded, const QString& path, pictures::Fit fit, int load,
+                      WaitClock::time_point until);
+    // Ends the reload running, once its job has ended.
+    void EndReload();
     pictures::DecodeRequest RequestFor(const QSize& client) const;
     ViewRequest RequestForNow() const;
 
@@ -86,6 +107,16 @@ private:
     WaitClock::time_point until_;                       // the end of its budget
     bool gaveUp_ = false;                               // its time ran out, or its decode failed
     int loads_ = 0;  // counts the loads, to tell a load that a later one came
+    // The reload running: its decode, polled until it ends, and what it is for.
+    struct Reload {
+        PictureJobHandle job;
+        QString path;
+        pictures::Fit fit;
+        int load;
+        WaitClock::time_point until;
+    };
+    std::optional<Reload> reload_;
+    QTimer* reloadPoll_;
     static inline int budgetMs_ = pictures::kDecodeBudgetMs;
     pictures::Fit fit_ = pictures::Fit::OwnSize;
 };

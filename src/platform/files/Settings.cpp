@@ -23,6 +23,7 @@ const std::vector<SettingsKey>& SettingsKeys() {
         {"desk", "screen", &Settings::deskScreen},
         {"desk", "full-screen", &Settings::deskFullScreen},
         {"desk", "show", &Settings::deskShow},
+        {"desk", "follow", &Settings::deskFollow},
     };
     return kKeys;
 }

@@ -28,6 +28,7 @@ struct Settings {
     QString deskScreen;
     QString deskFullScreen;
     QString deskShow;
+    QString deskFollow;
 };
 
 struct SettingsKey {

@@ -18,6 +18,9 @@ struct Decoded {
     // The part of the upright picture that image holds, in the picture's own
     // pixels. Empty: all of it (the usual case).
     QRect part = QRect();
+    // False when the file ended or broke before all of it decoded (one still
+    // being written, say): what it lacked shows as a plain fill.
+    bool complete = true;
     bool IsNull() const { return image.isNull(); }
     // part, or the whole picture when part is empty.
     QRect Part() const { return part.isEmpty() ? QRect(QPoint(0, 0), size) : part; }

@@ -161,8 +161,11 @@ struct Store {
 
     // Keeps the picture first; older pictures of the same path go, and the
     // oldest ones while there are too many or they hold too much: the newest
-    // is always kept.
+    // is always kept. A picture that decoded only in part is not kept: its
+    // file may still be being written, and on a filesystem whose times are
+    // coarse the rest may come without a new modification time.
     void Keep(Kept entry) {
+        if (!entry.picture.complete) return;
         kept.erase(std::remove_if(kept.begin(), kept.end(),
                                   [&](const Kept& k) { return k.stamp.path == entry.stamp.path; }),
                    kept.end());
@@ -494,6 +497,8 @@ PictureJobHandle DecodeInBackground(const QString& path, const pictures::DecodeR
                                     WaitClock::time_point until) {
     return StartLoad(path, ViewRequest{request, request}, until);
 }
+
+bool PictureJobEnded(const PictureJobHandle& job) { return job->result->Over(); }
 
 LoadedPicture WaitForPicture(const PictureJobHandle& job, WaitClock::time_point until,
                              WaitStyle style) {

@@ -67,6 +67,8 @@ using PictureJobHandle = std::shared_ptr<PictureJob>;
 // can be started.
 PictureJobHandle DecodeInBackground(const QString& path, const pictures::DecodeRequest& request,
                                     WaitClock::time_point until);
+// Whether the job has ended, its picture (or why not) ready to take.
+bool PictureJobEnded(const PictureJobHandle& job);
 // The job's picture once it has ended, waiting at most until `until`.
 // Throws platform::Error when it failed or did not end in time.
 LoadedPicture WaitForPicture(const PictureJobHandle& job, WaitClock::time_point until,
@@ -76,10 +78,10 @@ LoadedPicture WaitForPicture(const PictureJobHandle& job, WaitClock::time_point 
 // most, never while a picture the user asked for is decoding, and within the
 // process's memory bound, below) and keeps them (at most kKeptPictures, the
 // latest first) for a later LoadPicture of the same files. Only the formats
-// the table decodes ahead are; a picture that fails is simply not kept. A
-// load of a file being decoded ahead waits for that decode instead of
-// starting its own; a load of another file cancels the decodes ahead, which
-// were guesses.
+// the table decodes ahead are; a picture that fails, or that decodes only in
+// part (Decoded::complete), is simply not kept. A load of a file being
+// decoded ahead waits for that decode instead of starting its own; a load of
+// another file cancels the decodes ahead, which were guesses.
 //
 // Memory: every decode reserves what it may cost (4 bytes for each pixel of
 // the whole picture, at most the bound of one decode) before it starts, and

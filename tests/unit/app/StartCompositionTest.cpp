@@ -286,6 +286,18 @@ TEST(StartOptions, TheCommandLineGivesTheDeskValues) {
     EXPECT_TRUE(platform::ReadCommandLine({}).desk.empty());
 }
 
+// --no-follow switches following off, as follow=0 does in the file, and the
+// command line's wins over the file's either way.
+TEST(StartOptions, FollowingIsSwitchedOnAndOffByTheLastWord) {
+    const DeskValues off = platform::ReadCommandLine({"--show", "--no-follow"}).desk;
+    EXPECT_EQ(off, (DeskValues{{"show", "1"}, {"follow", "0"}}));
+    EXPECT_EQ(platform::ReadStartChoices({{"follow", "1"}}, "/etc", off, "/home").follow, false);
+    const DeskValues on = platform::ReadCommandLine({"--follow"}).desk;
+    EXPECT_EQ(platform::ReadStartChoices({{"follow", "0"}}, "/etc", on, "/home").follow, true);
+    EXPECT_EQ(platform::ReadStartChoices({{"follow", "no"}}, "/etc", {}, "/home").follow, false);
+    EXPECT_FALSE(platform::ReadStartChoices({}, "/etc", {}, "/home").follow);
+}
+
 TEST(StartOptions, AMissingValueOrAFlagWithOneIsAUsageError) {
     const platform::CommandLine noValue = platform::ReadCommandLine({"a.jpg", "--font"});
     EXPECT_EQ(noValue.action, platform::CommandLine::Action::Usage);

@@ -187,6 +187,73 @@ const BadFile kBadFiles[] = {
 INSTANTIATE_TEST_SUITE_P(Table, BadFiles, testing::ValuesIn(kBadFiles),
                          [](const testing::TestParamInfo<BadFile>& i) { return i.param.name; });
 
+// A file cut short, as one still being written, shows what it holds and
+// says it is not all there; the whole file says it is. For the screen
+// (reduced), at its own size and for a region of it, where each decoder
+// takes another path.
+struct CutFile {
+    const char* name;
+    const char* fileName;
+    std::function<QByteArray()> make;
+    double kept;  // the fraction of the file written; 1: all of it
+    bool complete;
+};
+
+void PrintTo(const CutFile& c, std::ostream* os) { *os << c.name; }
+
+class CutFiles : public testing::TestWithParam<CutFile> {};
+
+QByteArray BigJpeg() { return pm::Jpeg(pm::PhotoLike({640, 480})); }
+QByteArray BigProgressiveJpeg() {
+    pm::JpegOptions options;
+    options.progressive = true;
+    return pm::Jpeg(pm::PhotoLike({640, 480}), options);
+}
+QByteArray BigPng() { return pm::Png(pm::PhotoLike({640, 480})); }
+QByteArray BigBmp() { return pm::Bmp(pm::PhotoLike({640, 480})); }
+
+TEST_P(CutFiles, SayWhetherAllOfThePictureDecoded) {
+    TestFiles files;
+    const QByteArray whole = GetParam().make();
+    const QString path = files.Write(GetParam().fileName, Cut(whole, GetParam().kept));
+    pp::DecodeRequest region;
+    region.region = QRect(100, 0, 200, 480);  // every row: a cut leaves some out
+    for (const pp::DecodeRequest& request :
+         {pp::DecodeRequest{QSize(160, 120)}, pp::DecodeRequest{}, region}) {
+        const pp::Decoded d = Decode(path, request);
+        EXPECT_FALSE(d.IsNull());
+        EXPECT_EQ(d.complete, GetParam().complete)
+            << request.maxDisplay << " " << request.region.width();
+    }
+}
+
+// clang-format off
+const CutFile kCutFiles[] = {
+    {"jpegWhole",            "whole.jpg",  BigJpeg,            1.0,  true},
+    {"jpegHalf",             "half.jpg",   BigJpeg,            0.5,  false},
+    {"jpegAllButTheEnd",     "end.jpg",    BigJpeg,            0.98, false},
+    {"progressiveWhole",     "whole.jpeg", BigProgressiveJpeg, 1.0,  true},
+    {"progressiveHalf",      "half.jpeg",  BigProgressiveJpeg, 0.5,  false},
+    {"pngWhole",             "whole.png",  BigPng,             1.0,  true},
+    {"pngHalf",              "half.png",   BigPng,             0.5,  false},
+    {"bmpWhole",             "whole.bmp",  BigBmp,             1.0,  true},
+    {"bmpHalf",              "half.bmp",   BigBmp,             0.5,  false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, CutFiles, testing::ValuesIn(kCutFiles),
+                         [](const testing::TestParamInfo<CutFile>& i) { return i.param.name; });
+
+// A run-length picture cut before its end-of-picture code.
+TEST(CutFiles, ARunLengthPictureCutBeforeItsEndSaysSo) {
+    TestFiles files;
+    const QByteArray empty = pm::RleBmpClaiming(16, 16);
+    // One run of four pixels and the end of its row, in place of the end.
+    const QByteArray cut = empty.left(empty.size() - 2) + QByteArray("\x04\x07\x00\x00", 4);
+    EXPECT_TRUE(Decode(files.Write("whole-rle.bmp", cut + QByteArray("\x00\x01", 2))).complete);
+    EXPECT_FALSE(Decode(files.Write("cut-rle.bmp", cut)).complete);
+}
+
 // Files made to cost as much as they can: each is decoded in a child
 // process, for the screen or at its own size, and must fail or show without
 // a crash and within the memory bound.

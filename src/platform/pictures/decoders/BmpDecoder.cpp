@@ -106,10 +106,15 @@ class ByteReader {
 public:
     ByteReader(Source& source, qint64 from) : source_(source), next_(from) {}
     bool Get(uchar& b) {
-        if (at_ == end_ && !Refill()) return false;
+        if (at_ == end_ && !Refill()) {
+            ended_ = true;
+            return false;
+        }
         b = *at_++;
         return true;
     }
+    // Whether the file ended before a byte asked for.
+    bool Ended() const { return ended_; }
 
 private:
     bool Refill() {
@@ -122,6 +127,7 @@ private:
     qint64 next_;
     const uchar* at_ = nullptr;
     const uchar* end_ = nullptr;
+    bool ended_ = false;
 };
 
 // One colour channel of a 16 or 32-bit pixel, as Qt's reader takes it: the
@@ -477,7 +483,8 @@ void ConvertRow(const Bitmap& b, const uchar* s, int x0, int n, QRgb* out) {
 // Stored rows, read forward from the first one decoded to the last. A
 // row the file ends inside is left out, except at 1 and 8 bits, where Qt's
 // reader kept the bytes it got.
-void ReadStoredRows(Source& source, const Bitmap& b, Canvas& canvas) {
+// False when the file ended before the rows it was to hold.
+bool ReadStoredRows(Source& source, const Bitmap& b, Canvas& canvas) {
     const int end = canvas.EndFileRow();
     const qint64 perChunk = std::max<qint64>(1, kChunkBytes / b.stride);
     for (int r = canvas.FirstFileRow(); r < end;) {
@@ -497,8 +504,9 @@ void ReadStoredRows(Source& source, const Bitmap& b, Canvas& canvas) {
             canvas.Done(r++);
         }
         canvas.Fill(r, end);
-        return;
+        return false;
     }
+    return true;
 }
 
 // Run-length data, one stored row of palette indices at a time. Pixels no
@@ -508,7 +516,8 @@ public:
     RleReader(Source& source, const Bitmap& b, Canvas& canvas)
         : in_(source, b.dataStart), b_(b), canvas_(canvas), line_(size_t(b.width), 0) {}
 
-    void Read() {
+    // False when the file ended before the end of the picture.
+    bool Read() {
         const int end = std::min(canvas_.EndFileRow(), b_.height);
         for (int codes = 0; y_ < end; ++codes) {
             if ((codes & 0xfff) == 0xfff) canvas_.CheckTime();
@@ -537,6 +546,7 @@ public:
         }
         if (y_ < b_.height) Emit();
         canvas_.Fill(y_ + 1, b_.height);
+        return !in_.Ended();
     }
 
 private:
@@ -612,10 +622,8 @@ Decoded Decode(Source& source, const DecodeRequest& request) {
 
     const Plan plan = ChoosePlan(b, Resolve(request, b.Size()));
     Canvas canvas(b, plan, deadline);
-    if (b.Rle())
-        RleReader(source, b, canvas).Read();
-    else
-        ReadStoredRows(source, b, canvas);
+    result.complete =
+        b.Rle() ? RleReader(source, b, canvas).Read() : ReadStoredRows(source, b, canvas);
     result.image = canvas.Take();
     if (plan.rect != QRect(QPoint(0, 0), b.Size())) result.part = plan.rect;
     return result;

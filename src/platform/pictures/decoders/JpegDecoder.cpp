@@ -90,6 +90,7 @@ struct Job {
     JDIMENSION rowsDone;
     Deadline deadline;
     bool timedOut;
+    bool damaged;  // a warning (corrupt data, the file's early end) or rows left out
 };
 
 void OnError(j_common_ptr cinfo) {
@@ -99,8 +100,13 @@ void OnError(j_common_ptr cinfo) {
 }
 
 // Warnings (corrupt data, a premature end of the file) are not errors: the
-// picture shows as far as it decoded.
-void OnMessage(j_common_ptr, int) {}
+// picture shows as far as it decoded, and says it is not all there. Level 0
+// and above are libjpeg's traces.
+void OnMessage(j_common_ptr common, int level) {
+    if (level >= 0) return;
+    auto* job = reinterpret_cast<Job*>(common);  // cinfo is the job's first member
+    job->damaged = true;
+}
 
 [[noreturn]] void Stop(j_decompress_ptr cinfo, const char* why) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -294,6 +300,7 @@ void ReadInto(Job* job, QImage& image) {
     job->bytesPerLine = image.bytesPerLine();
     const bool ok = ReadPixels(job);
     if (!ok && (job->rowsDone == 0 || job->timedOut)) throw Error(Message(*job));
+    job->damaged = job->damaged || !ok;
     for (int y = int(job->rowsDone); y < image.height(); ++y)
         std::memset(image.scanLine(y), 0x80, size_t(image.width()) * 4);
 }
@@ -308,6 +315,7 @@ QImage ReadReduced(Job* job, RowReducer& reducer, int width, int height) {
     const bool ok = ReadPixels(job);
     job->reducer = nullptr;
     if (!ok && (job->rowsDone == 0 || job->timedOut)) throw Error(Message(*job));
+    job->damaged = job->damaged || !ok;
     std::fill(row.begin(), row.end(), uchar(0x80));
     for (int y = int(job->rowsDone); y < height; ++y) band->AddRow(row.data());
     return reducer.Take();
@@ -516,10 +524,11 @@ Decoded Decode(Job* job, const DecodeRequest& request, const JpegThreads& thread
     const QRect region = PartToDecode(target, result.size);
     if (region.size() == result.size) {
         result.image = DecodeWhole(job, target, threads);
-        return result;
+    } else {
+        result.image = DecodeRegion(job, target, region);
+        result.part = region;
     }
-    result.image = DecodeRegion(job, target, region);
-    result.part = region;
+    result.complete = !job->damaged;
     return result;
 }
 

@@ -186,6 +186,7 @@ Decoded DecodeWhole(Job* job, const DecodeTarget& target, int after) {
         if (job->rowsDone == 0 || job->interlaced || job->timedOut) Fail(*job);
         // Rows a truncated file never gave are black, or transparent.
         FillMissingRows(image, int(job->rowsDone) - part.top(), job->alpha);
+        result.complete = false;
     }
     if (after > 1) {
         result.image = ReduceWhole(image, after, job->alpha);
@@ -242,7 +243,10 @@ Decoded DecodeRows(Job* job, const DecodeRequest& request) {
     // cppcheck-suppress autoVariables ; the job is read only inside this call, while the reducer
     // lives
     job->reducer = &reducer;
-    if (!ReadRows(job) && (job->rowsDone == 0 || job->timedOut)) Fail(*job);
+    if (!ReadRows(job)) {
+        if (job->rowsDone == 0 || job->timedOut) Fail(*job);
+        result.complete = false;
+    }
     result.image = reducer.Take();
     if (result.image.isNull()) throw Error(QStringLiteral("Not enough memory for the PNG picture"));
     return result;
