@@ -97,15 +97,6 @@ void PictureView::ReloadWhenWhole(const QString& path, pictures::Fit fit) {
     PictureJobHandle job;
     try {
         job = DecodeInBackground(path, largest, until);
-        // The formats decoded on the interface thread only, as a composition
-        // decodes them (the windows answer while it waits).
-        if (!job) {
-            const int load = loads_;
-            const LoadedPicture loaded =
-                LoadPictureUntil(path, {largest, largest}, until, WaitStyle::Answering);
-            emit reloadEnded(path, TakeReloaded(loaded, path, fit, load, until));
-            return;
-        }
     } catch (const std::exception&) {
         emit reloadEnded(path, false);
         return;
