@@ -2,6 +2,7 @@
 // designer, a slow one fills the list when its names come, and a list that
 // follows its folder shows what is added, removed and renamed.
 
+#include "Eventually.h"
 #include "GalleryFixture.h"
 #include "platform/components/FileListBox.h"
 
@@ -109,7 +110,7 @@ TEST_F(BlockedFolderTest, TheDesignerAnswersAndTheLateNamesAreLeftOut) {
     // It answers meanwhile: events are handled and a composition shows.
     bool answered = false;
     QTimer::singleShot(0, [&] { answered = true; });
-    QTRY_VERIFY(answered);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }));
     Form1->BitBtn1->click();
     EXPECT_TRUE(Form2->isVisible());
 
@@ -135,8 +136,11 @@ protected:
 
 TEST_F(SlowFolderTest, TheNamesFillTheListWhenTheyCome) {
     EXPECT_TRUE(Form1->isVisible());
-    QTRY_COMPARE(Form1->FileListBox1->Items(), QStringList({"A.eti", "b.txt", "c.TXT"}));
-    QTRY_COMPARE(Form1->FileListBox2->Items(), QStringList({"mare.png"}));
+    EXPECT_EQ(Eventually([&] { return Form1->FileListBox1->Items(); },
+                         QStringList({"A.eti", "b.txt", "c.TXT"})),
+              QStringList({"A.eti", "b.txt", "c.TXT"}));
+    EXPECT_EQ(Eventually([&] { return Form1->FileListBox2->Items(); }, QStringList({"mare.png"})),
+              QStringList({"mare.png"}));
 
     // A refresh leaves the list as it is until the new names come, then keeps
     // the selection.
@@ -144,7 +148,9 @@ TEST_F(SlowFolderTest, TheNamesFillTheListWhenTheyCome) {
     WriteBytes(Path("d.txt"), "d");
     Form1->FileListBox1->Refresh();
     EXPECT_EQ(Form1->FileListBox1->Items(), QStringList({"A.eti", "b.txt", "c.TXT"}));
-    QTRY_COMPARE(Form1->FileListBox1->Items(), QStringList({"A.eti", "b.txt", "c.TXT", "d.txt"}));
+    EXPECT_EQ(Eventually([&] { return Form1->FileListBox1->Items(); },
+                         QStringList({"A.eti", "b.txt", "c.TXT", "d.txt"})),
+              QStringList({"A.eti", "b.txt", "c.TXT", "d.txt"}));
     EXPECT_EQ(Selected(Form1->FileListBox1), "b.txt");
 }
 
@@ -179,7 +185,8 @@ protected:
 // A start reads each gallery's folder once, with its own masks, and the
 // designer shown and composed reads it no more.
 TEST_F(CountedFolderTest, AStartReadsEachFolderOnce) {
-    QTRY_COMPARE(Form1->FileListBox2->Items(), QStringList({"mare.png"}));
+    EXPECT_EQ(Eventually([&] { return Form1->FileListBox2->Items(); }, QStringList({"mare.png"})),
+              QStringList({"mare.png"}));
     Form1->BitBtn1->click();
     QTest::qWait(300);  // any reading queued meanwhile is done
     const std::map<std::string, int> once = {{"*.txt;*.eti", 1}, {"*.jpg;*.bmp;*.png", 1}};
@@ -233,7 +240,7 @@ TEST_F(FolderListingTest, AFollowingListShowsAddedRemovedAndRenamedFiles) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
-        QTRY_COMPARE(list->Items(), step.listed);
+        EXPECT_EQ(Eventually([&] { return list->Items(); }, step.listed), step.listed);
         EXPECT_EQ(Selected(list), step.selected);
     }
     // The other gallery was not asked to follow.
@@ -261,9 +268,10 @@ TEST_F(UnwatchedFolderTest, AChangeNoWatcherSeesShowsByPolling) {
     QTest::qWait(300);  // the reading that following starts with is done
     EXPECT_EQ(list->Items(), QStringList({"A.eti", "b.txt", "c.TXT"}));
     unseenFileAdded = true;
-    QTRY_COMPARE_WITH_TIMEOUT(list->Items(),
-                              QStringList({"A.eti", "b.txt", "c.TXT", "z-remoto.txt"}),
-                              platform::kFollowPollMs * 2);
+    EXPECT_EQ(Eventually([&] { return list->Items(); },
+                         QStringList({"A.eti", "b.txt", "c.TXT", "z-remoto.txt"}),
+                         platform::kFollowPollMs * 2),
+              QStringList({"A.eti", "b.txt", "c.TXT", "z-remoto.txt"}));
     EXPECT_EQ(Selected(list), "c.TXT");
 }
 

@@ -4,6 +4,7 @@
 // watched (full screen), hides an idle pointer.
 
 #include "AppFixture.h"
+#include "Eventually.h"
 #include "FileFixtures.h"
 #include "platform/desktop/AwakeWhileShown.h"
 #include "platform/desktop/SingleInstance.h"
@@ -110,7 +111,7 @@ TEST_F(HandOver, ThroughTheSocketFromALaterStart) {
     while (!later->wait(10)) QCoreApplication::processEvents();
     delete later;
     EXPECT_EQ(role, platform::SingleInstance::Role::HandedOver);
-    QTRY_COMPARE(Form1->Edit1->text(), picture);
+    EXPECT_EQ(Eventually([&] { return Form1->Edit1->text(); }, picture), picture);
 }
 
 using IdlePointer = AppFixture;
@@ -123,10 +124,11 @@ TEST_F(IdlePointer, HidesOverTheFullScreenDeskScreenAndShowsWhenItMoves) {
     ASSERT_TRUE(awake);
     EXPECT_TRUE(awake->Watched());
     EXPECT_FALSE(awake->PointerHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(awake->PointerHidden(), platform::kIdlePointerHideMs + 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return awake->PointerHidden(); },
+                                platform::kIdlePointerHideMs + 2000));
     EXPECT_EQ(Form2->cursor().shape(), Qt::BlankCursor);
     QTest::mouseMove(Form2->windowHandle(), QPoint(300, 300));
-    QTRY_VERIFY(!awake->PointerHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !awake->PointerHidden(); }));
     EXPECT_EQ(Form2->cursor().shape(), Qt::ArrowCursor);
     // Maximised again it is no longer watched, and the pointer stays.
     QTest::keyClick(Form2, Qt::Key_F11);

@@ -2,6 +2,7 @@
 // the message a later start hands over, and who listens.
 
 #include "platform/desktop/SingleInstance.h"
+#include "Eventually.h"
 #include "FileFixtures.h"
 
 #include <QCoreApplication>
@@ -138,7 +139,7 @@ TEST_F(Claiming, TheFirstListensAndALaterStartHandsItsLineOver) {
     first.StartDelivering();
     EXPECT_EQ(received.size(), size_t(1));
     EXPECT_EQ(ClaimInThread(socket_, {}), SingleInstance::Role::HandedOver);
-    QTRY_COMPARE(received.size(), size_t(2));
+    EXPECT_EQ(Eventually([&] { return received.size(); }, size_t(2)), size_t(2));
     EXPECT_EQ(received[0].arguments, QStringList{"mare.jpg"});
     EXPECT_EQ(received[0].workingFolder, QDir::currentPath());
     EXPECT_EQ(received[1].arguments, QStringList());
@@ -171,10 +172,11 @@ TEST_F(Claiming, AGarbledMessageIsDroppedAndTheProgramListensOn) {
     ASSERT_TRUE(garbled.waitForConnected(1000));
     garbled.write(QByteArray("\x00\x00\x00\x04nope", 8));
     garbled.flush();
-    QTRY_COMPARE(garbled.state(), QLocalSocket::UnconnectedState);
+    EXPECT_EQ(Eventually([&] { return garbled.state(); }, QLocalSocket::UnconnectedState),
+              QLocalSocket::UnconnectedState);
     EXPECT_FALSE(received);
     EXPECT_EQ(ClaimInThread(socket_, {"b.png"}), SingleInstance::Role::HandedOver);
-    QTRY_VERIFY(received);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received; }));
 }
 
 TEST_F(Claiming, WhatIsNotTheUsersOwnSocketIsNeitherUsedNorRemoved) {

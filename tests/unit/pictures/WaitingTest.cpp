@@ -4,6 +4,7 @@
 // for and keep the process within its memory bound.
 
 #include "ChildPeak.h"
+#include "Eventually.h"
 #include "PictureMaker.h"
 #include "TestFiles.h"
 #include "platform/components/PictureView.h"
@@ -146,7 +147,7 @@ TEST_P(BlockedPicture, FailsAtTheEndOfItsBudgetWhileTheWindowsAnswer) {
     // file loads.
     folder.Open();
     folder.WaitUntilDrained();
-    QTRY_VERIFY(Loads(view, slow));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Loads(view, slow); }));
     EXPECT_FALSE(view.GetPicture().IsNull());
 }
 
@@ -220,7 +221,7 @@ TEST(Waiting, AClickCancelsTheDecodesAheadOfOtherFiles) {
     BlockingFolder folder;
     platform::pictures::DecodeRequest request;
     platform::DecodeAhead({guess}, request);
-    QTRY_COMPARE(folder.Entered(), 1);
+    EXPECT_EQ(Eventually([&] { return folder.Entered(); }, 1), 1);
     const int before = platform::DecodesStarted();
     EXPECT_FALSE(platform::LoadPicture(wanted).IsNull());
     folder.Open();
