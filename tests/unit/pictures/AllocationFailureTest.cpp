@@ -76,7 +76,10 @@ struct FailureCase {
     const char* name;
     fa::Threads threads;
     bool andAfter;
-    bool mustFail;  // every such failure fails the picture
+    // Every such failure fails the picture. Which thread makes an allocation
+    // of the rows the bands share varies from run to run, so the nth on a
+    // band's thread may not come at all.
+    bool mustFail;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -90,23 +93,27 @@ TEST_P(JpegBandsOutOfMemory, FailThePictureWithoutEndingTheProgram) {
     const long allocations = AllocationsOfOneDecode(c.threads);
     // The band threads keep the rows they share with their neighbours.
     ASSERT_GT(allocations, 0);
+    long failed = 0;
     for (long nth = 1; nth <= allocations; ++nth) {
         SCOPED_TRACE(nth);
         const ChildResult r =
             RunInChild([&] { return DecodeFailingIn(c.threads, nth, c.andAfter, expected); });
         ASSERT_TRUE(r.exited) << "the failed allocation ended the program";
-        if (c.mustFail)
+        EXPECT_NE(r.code, kWrong);
+        if (c.mustFail) {
             EXPECT_EQ(r.code, kFailed);
-        else
-            EXPECT_NE(r.code, kWrong);
+        }
+        failed += r.code == kFailed;
     }
+    // The first allocation counted is always made, and fails the picture.
+    EXPECT_GT(failed, 0);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, JpegBandsOutOfMemory,
-    testing::Values(FailureCase{"oneOnABandThread",    fa::Threads::Others, false, true},
-                    FailureCase{"allOnTheBandThreads", fa::Threads::Others, true,  true},
+    testing::Values(FailureCase{"oneOnABandThread",    fa::Threads::Others, false, false},
+                    FailureCase{"allOnTheBandThreads", fa::Threads::Others, true,  false},
                     FailureCase{"oneAnywhere",         fa::Threads::Any,    false, false},
                     FailureCase{"allFromOneOn",        fa::Threads::Any,    true,  true}),
     [](const testing::TestParamInfo<FailureCase>& i) { return i.param.name; });
