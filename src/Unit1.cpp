@@ -50,7 +50,12 @@ std::vector<platform::ImageListEntry> ImageListPictures() {
 TForm1::TForm1()
     : FontDialog1(DesignFont(), platform::SystemColor(platform::clWindowText)),
       ImageList1(ImageListPictures()) {
-    setupUi(this);
+    {
+        // The galleries read the folder once the credits notice shows: a large
+        // one does not hold the start.
+        const platform::FileListBox::DeferredReadings deferred;
+        setupUi(this);
+    }
     Label1->adjustSize();  // a label takes the size of its caption in the font at hand
     platform::SetWindowColor(this, platform::SystemColor(platform::clBtnHighlight));
     move(192, 124);
