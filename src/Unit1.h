@@ -66,6 +66,10 @@ protected:
 
 private:
     void FormCreate();
+    // What the creation leaves to the event loop's first turn (the credits
+    // notice up) or to the designer's show, whichever comes first: the
+    // notification icon and the decode ahead of the settings' picture.
+    void FinishCreation();
     void FormDestroy();
     void HideInTray();
     void SetStartControls(const platform::StartChoices& choices);
@@ -77,6 +81,7 @@ private:
     void DecodeAhead(const QStringList& paths);
 
     platform::StartChoices startChoices_;
+    bool created_ = false;  // FinishCreation has run
 };
 
 extern TForm1* Form1;
