@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -50,7 +51,12 @@ std::vector<platform::ImageListEntry> ImageListPictures() {
 TForm1::TForm1()
     : FontDialog1(DesignFont(), platform::SystemColor(platform::clWindowText)),
       ImageList1(ImageListPictures()) {
-    setupUi(this);
+    {
+        // The galleries read the folder once the credits notice shows: a large
+        // one does not hold the start.
+        const platform::FileListBox::DeferredReadings deferred;
+        setupUi(this);
+    }
     Label1->adjustSize();  // a label takes the size of its caption in the font at hand
     platform::SetWindowColor(this, platform::SystemColor(platform::clBtnHighlight));
     move(192, 124);
@@ -77,7 +83,6 @@ void TForm1::FormCreate() {
     DatiTray.uCallbackMessage = WM_MESSAGGIOTRAY;
     DatiTray.hIcon = QIcon(":/MAINICON");
     StrPLCopy(DatiTray.szTip, Application->Title(), sizeof DatiTray.szTip - 1);
-    Shell_NotifyIconA(NIM_ADD, &DatiTray);
     const QString settingsFile =
         platform::FindSettingsFile(QCoreApplication::applicationFilePath());
     const platform::Settings settings =
@@ -88,10 +93,18 @@ void TForm1::FormCreate() {
     startChoices_ = platform::ReadStartChoices(platform::DeskValuesOf(settings),
                                                QFileInfo(settingsFile).absolutePath(),
                                                StartCommandLine.desk, StartCommandLine.folder);
+    // Nothing that can wait holds the credits notice: the rest starts on the
+    // loop's first turn, while the notice is up.
+    QTimer::singleShot(0, this, &TForm1::FinishCreation);
+    if (!StartsComposed()) MostraCrediti();
+}
+
+void TForm1::FinishCreation() {
+    if (std::exchange(created_, true)) return;
+    Shell_NotifyIconA(NIM_ADD, &DatiTray);
     // The default picture is the likely first composition: decoded while the
     // credits are read.
     DecodeAhead({Edit1->text()});
-    if (!StartsComposed()) MostraCrediti();
 }
 
 void TForm1::ApplyStartChoices() {
@@ -103,6 +116,7 @@ void TForm1::ApplyStartChoices() {
     // Watched unattended: the screen stays awake whenever the desk screen shows.
     platform::KeepAwakeWhileShown(Form2, true);
     CreaDeskScreen();
+    FinishCreation();  // the composition came first: it needs no decode ahead
     Application->SetShowMainForm(false);
     HideInTray();
 }
@@ -187,6 +201,9 @@ void TForm1::TakeChangedText() {
 void TForm1::FormDestroy() { Shell_NotifyIconA(NIM_DELETE, &DatiTray); }
 
 bool TForm1::event(QEvent* event) {
+    // The designer shown before the loop's first turn (a test's start) is
+    // shown finished.
+    if (event->type() == QEvent::Show) FinishCreation();
     TMessage* message = WindowMessageOf(event);
     if (!message) return QWidget::event(event);
     if (message->Msg == WM_MESSAGGIOTRAY) Application->Guard([&] { MessaggioTray(*message); });

@@ -72,6 +72,10 @@ protected:
 
 private:
     void FormCreate();
+    // What the creation leaves to the event loop's first turn (the credits
+    // notice up) or to the designer's show, whichever comes first: the
+    // notification icon and the decode ahead of the settings' picture.
+    void FinishCreation();
     void FormDestroy();
     void HideInTray();
     void SetStartControls(const platform::StartChoices& choices);
@@ -100,6 +104,7 @@ private:
     } textFile_;
     QString followedPicture_;
     platform::pictures::Fit followedFit_ = platform::pictures::Fit::OwnSize;
+    bool created_ = false;  // FinishCreation has run
 };
 
 extern TForm1* Form1;

@@ -67,6 +67,49 @@ QStringList UnwatchedListing(const QString& folder, const QString& masks) {
     return names;
 }
 
+std::atomic<int> countedReadings{0};
+QStringList CountedListing(const QString& folder, const QString& masks) {
+    ++countedReadings;
+    return platform::ListFolder(folder, masks);
+}
+
+// The program started in a folder of its own, the readings of its galleries
+// counted, and how many had started when the credits notice came.
+class StartReadingsTest : public AppFixture {
+protected:
+    void SetUp() override {
+        saved_ = QDir::currentPath();
+        QDir::setCurrent(folder_.path());
+        WriteBytes(QDir(folder_.path()).filePath("b.txt"), "b");
+        WriteBytes(QDir(folder_.path()).filePath("mare.png"), "p");
+        countedReadings = 0;
+        platform::ReplaceFolderListing(&CountedListing);
+        platform::messageSeam = [this](platform::MessageKind, const QString&) {
+            readingsAtNotice_ = countedReadings;
+        };
+        StartProgram();
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        platform::ReplaceFolderListing(&platform::ListFolder);
+        QDir::setCurrent(saved_);
+    }
+
+    QString saved_;
+    int readingsAtNotice_ = -1;
+};
+
+TEST_F(StartReadingsTest, NoFolderIsReadBeforeTheCreditsNoticeAndBothBeforeTheDesigner) {
+    EXPECT_EQ(readingsAtNotice_, 0);
+    // The designer is shown (StartProgram): its show took both galleries' names.
+    EXPECT_EQ(countedReadings, 2);
+    EXPECT_EQ(Form1->FileListBox1->Items(), QStringList({"b.txt"}));
+    EXPECT_EQ(Form1->FileListBox2->Items(), QStringList({"mare.png"}));
+    // The readings put off are not made again when the loop runs.
+    QTest::qWait(50);
+    EXPECT_EQ(countedReadings, 2);
+}
+
 class FolderListingTest : public GalleryFixture {
 protected:
     void MakeFiles() override {
@@ -158,7 +201,7 @@ TEST_F(SlowFolderTest, TheNamesFillTheListWhenTheyCome) {
 std::mutex readingsMutex;
 std::map<std::string, int> readingsByMasks;
 
-QStringList CountedListing(const QString& folder, const QString& masks) {
+QStringList ListingCountedByMasks(const QString& folder, const QString& masks) {
     {
         const std::lock_guard<std::mutex> lock(readingsMutex);
         ++readingsByMasks[masks.toStdString()];
@@ -174,7 +217,7 @@ protected:
             const std::lock_guard<std::mutex> lock(readingsMutex);
             readingsByMasks.clear();
         }
-        platform::ReplaceFolderListing(&CountedListing);
+        platform::ReplaceFolderListing(&ListingCountedByMasks);
     }
     std::map<std::string, int> Readings() {
         const std::lock_guard<std::mutex> lock(readingsMutex);

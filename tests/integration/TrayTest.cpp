@@ -86,18 +86,26 @@ TEST_F(Tray, TheRecordIsFilledOnceAtCreation) {
     EXPECT_EQ(NotifyIconCount(), 1);
 }
 
-TEST_F(Tray, TheIconIsThereBeforeTheCreditsAndTheTipHoldsAtMost63Characters) {
+// The icon does not hold the credits notice: the notice's own loop adds it,
+// on its first turn, while the notice is up.
+TEST_F(Tray, TheIconComesOnceTheCreditsAreUpAndTheTipHoldsAtMost63Characters) {
     app_.reset();
     std::optional<int> iconsAtCredits;
+    int iconsInTheNoticesLoop = -1;
     // cppcheck-suppress danglingLifetime ; nothing calls the hook after the test body, and
     // TestHooks.cpp resets it after each test
-    messageSeam = [&](MessageKind, const QString&) { iconsAtCredits = NotifyIconCount(); };
+    messageSeam = [&](MessageKind, const QString&) {
+        iconsAtCredits = NotifyIconCount();
+        QCoreApplication::processEvents();  // as the notice's modal loop does
+        iconsInTheNoticesLoop = NotifyIconCount();
+    };
     const QString title = "Vellamora- Tinvarel, " + QString(80, 'x');
     app_ = std::make_unique<TApplication>();
     app_->Initialize();
     app_->SetTitle(title);
     app_->CreateForm(Form1);
-    EXPECT_EQ(iconsAtCredits, 1);
+    EXPECT_EQ(iconsAtCredits, 0);
+    EXPECT_EQ(iconsInTheNoticesLoop, 1);
     EXPECT_EQ(QByteArray(Form1->DatiTray.szTip), title.left(63).toUtf8());
     EXPECT_EQ(NotifyIconOf(Form1, 0)->toolTip(), title.left(63));
 }

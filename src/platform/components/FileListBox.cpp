@@ -22,6 +22,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -146,6 +147,17 @@ bool QtCanName(const QString& folder) {
     return !folder.isEmpty() && QString::fromUtf8(folder.toUtf8()) == folder;
 }
 
+// The readings put off, while DeferredReadings live (on the interface thread).
+struct PutOffReadings {
+    int holders = 0;
+    std::vector<QPointer<FileListBox>> lists;
+};
+
+PutOffReadings& ThePutOffReadings() {
+    static PutOffReadings readings;
+    return readings;
+}
+
 QString WorkingFolder() {
     char folder[PATH_MAX];
     return ::getcwd(folder, sizeof folder) ? DecodeFileName(folder) : QString();
@@ -251,8 +263,49 @@ struct FileListBox::Listing {
     QElapsedTimer started;
 };
 
+FileListBox::DeferredReadings::DeferredReadings() { ++ThePutOffReadings().holders; }
+
+FileListBox::DeferredReadings::~DeferredReadings() {
+    PutOffReadings& readings = ThePutOffReadings();
+    if (--readings.holders > 0) return;
+    // The window is made: the lists are in the window whose show they await.
+    for (const QPointer<FileListBox>& list : std::exchange(readings.lists, {})) {
+        if (!list) continue;
+        list->AwaitWindowShown();
+        QTimer::singleShot(0, list, &FileListBox::StartReadingPutOff);
+    }
+}
+
+void FileListBox::PutOffReading() {
+    if (!std::exchange(putOff_, true)) ThePutOffReadings().lists.emplace_back(this);
+}
+
+void FileListBox::AwaitWindowShown() {
+    if (awaitedShow_) return;
+    awaitedShow_ = window();
+    awaitedShow_->installEventFilter(this);
+}
+
+void FileListBox::StartReadingPutOff() {
+    if (std::exchange(putOff_, false)) StartListing();
+}
+
+bool FileListBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == awaitedShow_ && event->type() == QEvent::Show) {
+        awaitedShow_->removeEventFilter(this);
+        awaitedShow_ = nullptr;
+        StartReadingPutOff();
+        if (listing_) TakeListingWithin(kListingQuickWaitMs);
+    }
+    return QListView::eventFilter(watched, event);
+}
+
 void FileListBox::Refresh() {
     read_ = true;
+    if (ThePutOffReadings().holders > 0) {
+        PutOffReading();
+        return;
+    }
     // Always a new reading: one already out may have begun before a save.
     StartListing();
     TakeListingWithin(kListingQuickWaitMs);

@@ -12,8 +12,13 @@
 // list when its names arrive, within kListingBudgetMs of the refresh. A
 // reading that takes longer is abandoned (its thread is left to end when the
 // system answers) and the list stays as it was until the next refresh.
+//
+// The lists of a window being made may put their readings off
+// (FileListBox::DeferredReadings), so that the start of the program is not
+// held by a large folder, nor shares its core with the threads that read it.
 
 #include <QListView>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -83,6 +88,19 @@ public:
     // (those there are), the ones a user is likely to pick next.
     QStringList NeighbourFileNames() const;
 
+    // While one lives, a list asked to read its folder (its mask set, a
+    // refresh) puts the reading off: it starts when the event loop next runs
+    // or when the list's window is first shown, whichever comes first, and
+    // that show waits for the names as a refresh does. Made around the
+    // making of a window, on the interface thread; they may nest.
+    class DeferredReadings {
+    public:
+        DeferredReadings();
+        ~DeferredReadings();
+        DeferredReadings(const DeferredReadings&) = delete;
+        DeferredReadings& operator=(const DeferredReadings&) = delete;
+    };
+
 protected:
     bool event(QEvent* event) override;
     // Enter or Space on the current entry loads it, as a click does; the
@@ -92,6 +110,11 @@ protected:
 private:
     struct Listing;
     void StartListing();
+    // The reading put off while DeferredReadings lived.
+    void PutOffReading();
+    void AwaitWindowShown();
+    void StartReadingPutOff();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Waits for the listing on the spot, at most waitMs; true when it came.
     bool TakeListingWithin(int waitMs);
     void TakeListing(const std::shared_ptr<Listing>& listing);
@@ -103,6 +126,8 @@ private:
     QString mask_ = "*.*";
     int itemHeight_ = 13;
     bool read_ = false;
+    bool putOff_ = false;            // a reading waits for the loop or the show
+    QPointer<QWidget> awaitedShow_;  // the window whose first show takes the names
     QStringListModel* model_;
     std::shared_ptr<Listing> listing_;  // the reading last started, until taken
     bool following_ = false;

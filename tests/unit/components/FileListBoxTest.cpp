@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using platform::FileListBox;
@@ -145,6 +147,60 @@ TEST_F(FileListBoxTest, AListWithoutAMaskReadsEveryFileBeforeItIsShown) {
     every.show();
     EXPECT_EQ(every.Items(), QStringList({"A.eti", "b.txt", "c.TXT", "mare.jpg"}));
 }
+
+std::atomic<int> readings{0};
+QStringList CountedListing(const QString& folder, const QString& masks) {
+    ++readings;
+    return ListFolder(folder, masks);
+}
+
+// A list made, as a designed window makes it, on a page that goes into the
+// window afterwards, while its readings are put off.
+class DeferredReadingsTest : public FileListBoxTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        FileListBoxTest::SetUp();
+        readings = 0;
+        platform::ReplaceFolderListing(&CountedListing);
+        {
+            const FileListBox::DeferredReadings deferred;
+            auto* page = new QWidget;
+            deferredList_ = new FileListBox(page);
+            deferredList_->setFileMask("*.txt;*.eti");
+            page->setParent(&window_);
+        }
+    }
+    void TearDown() override {
+        platform::ReplaceFolderListing(&ListFolder);
+        FileListBoxTest::TearDown();
+    }
+
+    QWidget window_;
+    FileListBox* deferredList_ = nullptr;
+};
+
+TEST_P(DeferredReadingsTest, StartWhenTheLoopRunsOrTheWindowShowsWhicheverComesFirst) {
+    const bool shownFirst = GetParam();
+    const QStringList listed({"A.eti", "b.txt", "c.TXT"});
+    EXPECT_EQ(readings, 0);
+    EXPECT_TRUE(deferredList_->Items().isEmpty());
+    if (shownFirst) {
+        window_.show();  // waits for the names, as a refresh does
+        EXPECT_EQ(deferredList_->Items(), listed);
+    }
+    QTRY_COMPARE(deferredList_->Items(), listed);
+    QTest::qWait(50);
+    EXPECT_EQ(readings, 1);
+    // Once made, the list refreshes at once again.
+    Write("d.txt");
+    deferredList_->Refresh();
+    EXPECT_EQ(deferredList_->Items(), QStringList({"A.eti", "b.txt", "c.TXT", "d.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeferredReadingsTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) {
+                             return i.param ? "windowShownFirst" : "loopRunsFirst";
+                         });
 
 TEST_F(FileListBoxTest, FileNameIsEmptyUntilAnEntryIsSelected) {
     EXPECT_EQ(list_->ItemIndex(), -1);

@@ -13,12 +13,15 @@
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
+
+#include "platform/core/Error.h"
 
 namespace platform::pictures {
 
@@ -162,6 +165,7 @@ struct Band {
     std::unique_ptr<RowReducer::Band> reduced;
     std::vector<uchar> row;
     bool ok;
+    bool outOfMemory;  // the reducer could not keep a shared row
 };
 
 Band* BandOf(j_common_ptr cinfo) { return static_cast<Band*>(cinfo->client_data); }
@@ -223,9 +227,24 @@ boolean AcceptRestart(j_decompress_ptr cinfo, int desired) {
     return jpeg_resync_to_restart(cinfo, desired);
 }
 
+// The reducer keeps the rows of the result this band shares with the next in
+// memory of its own, which may run out. Nothing may be thrown here: an
+// exception would leave the thread (and end the program) or cross the
+// decompressor's frames.
+bool AddReducedRow(Band* b, const uchar* row) noexcept {
+    try {
+        b->reduced->AddRow(row);
+        return true;
+    } catch (const std::bad_alloc&) {
+        b->outOfMemory = true;
+    } catch (...) {  // a lock that failed: the one pass decodes without one
+    }
+    return false;
+}
+
 // Decodes one band into its rows of the target; false on any error or
-// warning.
-bool DecodeBand(Band* b) {
+// warning, or when memory ran out.
+bool DecodeBand(Band* b) noexcept {
     b->cinfo.err = jpeg_std_error(&b->err.pub);
     b->err.pub.error_exit = OnBandError;
     b->err.pub.emit_message = OnBandMessage;
@@ -255,7 +274,7 @@ bool DecodeBand(Band* b) {
                            ? b->row.data()
                            : b->firstRow + b->bytesPerLine * (cinfo->output_scanline - b->skipRows);
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) std::longjmp(b->err.jump, 1);
-        if (b->reduced) b->reduced->AddRow(row);
+        if (b->reduced && !AddReducedRow(b, row)) std::longjmp(b->err.jump, 1);
     }
     jpeg_destroy_decompress(cinfo);  // the rest of its stream is not needed
     return !b->err.warned;
@@ -304,19 +323,27 @@ std::vector<std::unique_ptr<Band>> PlanBands(const uchar* data, const Frame& f, 
 }
 
 // Runs every band, the first on this thread; false unless all succeeded.
+// Throws std::bad_alloc, once every thread has ended, when memory ran out
+// for a thread or in a band.
 bool RunBands(const std::vector<std::unique_ptr<Band>>& bands) {
     std::vector<std::thread> threads;
-    bool started = true;
+    threads.reserve(bands.size());
+    bool started = true, outOfMemory = false;
     for (size_t i = 1; i < bands.size() && started; ++i) {
         try {
             Band* b = bands[i].get();
             threads.emplace_back([b] { b->ok = DecodeBand(b); });
         } catch (const std::system_error&) {
             started = false;  // no thread to be had: one pass instead
+        } catch (const std::bad_alloc&) {
+            started = false;
+            outOfMemory = true;
         }
     }
     bands[0]->ok = started && DecodeBand(bands[0].get());
     for (std::thread& t : threads) t.join();
+    for (const auto& b : bands) outOfMemory = outOfMemory || b->outOfMemory;
+    if (outOfMemory) throw std::bad_alloc();
     return started && std::all_of(bands.begin(), bands.end(), [](const auto& b) { return b->ok; });
 }
 
@@ -339,8 +366,13 @@ int DecodeJpegInBands(const uchar* data, size_t size, const BandTarget& target, 
     if (count < 2) return 0;
     Segments s;
     if (!FindSegments(data, size, f, size_t(segments), &s)) return 0;
-    const auto bands = PlanBands(data, f, s, segmentRows, count, target, deadline);
-    return RunBands(bands) ? count : 0;
+    // Memory that runs out fails the picture, as it does in one pass.
+    try {
+        const auto bands = PlanBands(data, f, s, segmentRows, count, target, deadline);
+        return RunBands(bands) ? count : 0;
+    } catch (const std::bad_alloc&) {
+        throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
+    }
 }
 
 }  // namespace platform::pictures

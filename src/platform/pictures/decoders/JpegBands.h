@@ -30,7 +30,8 @@ struct BandTarget {
 // or a band did not decode cleanly (an error, a warning of corrupt data,
 // the deadline). The caller then decodes the picture in one pass, which
 // treats each of those its own way; bands that succeed give the pixels of
-// that pass exactly.
+// that pass exactly. Throws Error when memory runs out, on any of the
+// threads, once all of them have ended.
 int DecodeJpegInBands(const uchar* data, size_t size, const BandTarget& target, Deadline deadline,
                       int maxBands);
 

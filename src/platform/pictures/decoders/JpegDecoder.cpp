@@ -396,6 +396,7 @@ QImage DecodeReduced(Job* job, QSize reduced, int n, qint64 left, const JpegThre
     // (the first result let go before the second is made, within the bound).
     reducer.reset();
     reducer = std::make_unique<RowReducer>(decoded, reduced);
+    if (reducer->IsNull()) throw Error(QStringLiteral("Not enough memory for the JPEG picture"));
     std::vector<uchar> cmykRow(job->cmyk ? size_t(decoded.width()) * 4 : 0);
     job->scratch = job->cmyk ? cmykRow.data() : nullptr;
     job->rowWidth = cinfo.output_width;
