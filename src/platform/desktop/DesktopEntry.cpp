@@ -1,8 +1,16 @@
 #include "DesktopEntry.h"
 
+#include "platform/core/TextCodec.h"
+
 #include <QFile>
-#include <QProcess>
+#include <QStandardPaths>
 #include <QTextStream>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -125,10 +133,61 @@ QString DesktopEntryExec(const QString& entryPath) {
     return exec;
 }
 
+namespace {
+
+// The program's path: as given when it names a folder, else found on PATH
+// before the fork, since the child may only make plain system calls.
+QByteArray ProgramPath(const QString& program) {
+    if (program.contains('/')) return EncodeFileName(program);
+    const QString found = QStandardPaths::findExecutable(program);
+    return found.isEmpty() ? QByteArray() : EncodeFileName(found);
+}
+
+// In the child: a session of its own, and a grandchild, reaped by init, that
+// executes the program; an exec that fails writes its error to `report`.
+[[noreturn]] void ExecuteDetached(const char* program, char* const* argv, int report) {
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    ::execv(program, argv);
+    const int error = errno;
+    (void)!::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Starts the program detached with these arguments as bytes: a file name
+// that is not UTF-8 reaches it as it is on disk, which QProcess, taking its
+// arguments as text, cannot do. True once the program has been executed.
+bool StartDetached(const QStringList& arguments) {
+    const QByteArray program = ProgramPath(arguments.constFirst());
+    if (program.isEmpty()) return false;
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : arguments) bytes.push_back(EncodeFileName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : bytes) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    const pid_t child = ::fork();
+    if (child == 0) ExecuteDetached(program.constData(), argv.data(), report[1]);
+    ::close(report[1]);
+    int status = 1;
+    if (child > 0)
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    // Closed without a word once the program is executed.
+    int error = 0;
+    ssize_t got = 0;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
+    ::close(report[0]);
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+}
+
+}  // namespace
+
 bool LaunchDesktopEntry(const QString& entryPath, const QString& file) {
     const std::optional<QStringList> arguments = ExecArguments(DesktopEntryExec(entryPath), file);
     if (!arguments) return false;
-    return QProcess::startDetached(arguments->constFirst(), arguments->mid(1));
+    return StartDetached(*arguments);
 }
 
 }  // namespace platform

@@ -3,10 +3,13 @@
 
 #include "platform/desktop/MimeApps.h"
 #include "FileFixtures.h"
+#include "platform/core/TextCodec.h"
 #include "platform/desktop/DesktopEntry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -153,6 +156,33 @@ TEST(DesktopEntryExec, EscapesUndoneAndOnlyStartableEntries) {
             << c.text.constData();
     }
     EXPECT_EQ(platform::DesktopEntryExec(scratch.filePath("none.desktop")), QString());
+}
+
+// The application gets the file's very bytes, a name that is not UTF-8 too,
+// as one argument; an entry whose program is not there is not started.
+TEST(LaunchDesktopEntry, TheFileReachesTheApplicationAsItsBytes) {
+    QTemporaryDir scratch;
+    const QByteArray folder = QFile::encodeName(scratch.path());
+    const QString recorder = scratch.filePath("recorder");
+    WriteBytes(recorder, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.out.part\"\n"
+                         "mv \"$0.out.part\" \"$0.out\"\n");
+    ASSERT_TRUE(QFile::setPermissions(recorder, QFile::ReadOwner | QFile::ExeOwner));
+    const QString entry = scratch.filePath("viewer.desktop");
+    WriteBytes(entry, "[Desktop Entry]\nType=Application\nExec=" + QFile::encodeName(recorder) +
+                          " --view %f\n");
+    const QByteArray picture = folder + "/caff\xe8 mare.png";
+
+    ASSERT_TRUE(platform::LaunchDesktopEntry(entry, platform::DecodeFileName(picture)));
+    const QString out = recorder + ".out";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }));
+    QFile recorded(out);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(recorded.readAll(), "--view|" + picture + "|");
+
+    WriteBytes(entry, "[Desktop Entry]\nType=Application\nExec=" + folder + "/missing %f\n");
+    EXPECT_FALSE(platform::LaunchDesktopEntry(entry, platform::DecodeFileName(picture)));
+    WriteBytes(entry, "[Desktop Entry]\nType=Application\nExec=no-such-viewer-here %f\n");
+    EXPECT_FALSE(platform::LaunchDesktopEntry(entry, platform::DecodeFileName(picture)));
 }
 
 }  // namespace
