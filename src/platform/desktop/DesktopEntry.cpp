@@ -162,8 +162,10 @@ bool StartDetached(const QStringList& arguments) {
     const QByteArray program = ProgramPath(arguments.constFirst());
     if (program.isEmpty()) return false;
     std::vector<QByteArray> bytes;
+    bytes.reserve(arguments.size());
     for (const QString& argument : arguments) bytes.push_back(EncodeFileName(argument));
     std::vector<char*> argv;
+    argv.reserve(bytes.size() + 1);
     for (QByteArray& argument : bytes) argv.push_back(argument.data());
     argv.push_back(nullptr);
     int report[2];
