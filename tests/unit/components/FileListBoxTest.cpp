@@ -2,6 +2,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/files/TextFile.h"
 
+#include "Eventually.h"
 #include "FileFixtures.h"
 
 #include <QDir>
@@ -188,7 +189,7 @@ TEST_P(DeferredReadingsTest, StartWhenTheLoopRunsOrTheWindowShowsWhicheverComesF
         window_.show();  // waits for the names, as a refresh does
         EXPECT_EQ(deferredList_->Items(), listed);
     }
-    QTRY_COMPARE(deferredList_->Items(), listed);
+    EXPECT_EQ(Eventually([&] { return deferredList_->Items(); }, listed), listed);
     QTest::qWait(50);
     EXPECT_EQ(readings, 1);
     // Once made, the list refreshes at once again.
