@@ -81,7 +81,7 @@ void TForm1::FormCreate() {
     DatiTray.uID = 0;
     DatiTray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     DatiTray.uCallbackMessage = WM_MESSAGGIOTRAY;
-    DatiTray.hIcon = QIcon(":/MAINICON");
+    DatiTray.hIcon = QIcon(":/MAINICON.png");
     StrPLCopy(DatiTray.szTip, Application->Title(), sizeof DatiTray.szTip - 1);
     const QString settingsFile =
         platform::FindSettingsFile(QCoreApplication::applicationFilePath());

@@ -82,7 +82,7 @@ TEST_F(DesktopStartup, DialogsShownWhileTheDesignerIsCreatedAreItalian) {
 TEST_F(DesktopStartup, TheWindowsCarryTheApplicationIcon) {
     Application.Initialize();
     CreateForms();
-    const QImage artwork = QImage(":/MAINICON").convertToFormat(QImage::Format_ARGB32);
+    const QImage artwork = QImage(":/MAINICON.png").convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(artwork.isNull());
     EXPECT_EQ(IconImage(QApplication::windowIcon()), artwork);
     EXPECT_EQ(IconImage(Form1->windowIcon()), artwork);

@@ -31,7 +31,7 @@ void TApplication::Initialize() {
     // The forms are designed in "MS Sans Serif", which Linux does not have;
     // Liberation Sans has metrics close enough for every caption to fit.
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});
-    QApplication::setWindowIcon(QIcon(":/MAINICON"));
+    QApplication::setWindowIcon(QIcon(":/MAINICON.png"));
     // Lets the desktop match the windows with the menu entry and its icon.
     QGuiApplication::setDesktopFileName(VELLAMORA_APP_ID);
     // The forms show dialogs while they are created: the translation first.
