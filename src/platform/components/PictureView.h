@@ -69,7 +69,7 @@ public:
     void setStretch(bool on);
     bool proportional() const { return pictures::KeepsProportions(fit_); }
     void setProportional(bool on);
-    pictures::Fit Fit() const { return fit_; }
+    pictures::Fit CurrentFit() const { return fit_; }
     void SetFit(pictures::Fit fit);
 
     QRect TargetRect() const override;

@@ -305,11 +305,11 @@ TEST(PictureView, TheFlagsMakeTheFitInAnyOrder) {
     using platform::pictures::Fit;
     platform::PictureView view;
     view.setProportional(true);
-    EXPECT_EQ(view.Fit(), Fit::ShrinkProportionally);
+    EXPECT_EQ(view.CurrentFit(), Fit::ShrinkProportionally);
     view.setStretch(true);
-    EXPECT_EQ(view.Fit(), Fit::StretchProportionally);
+    EXPECT_EQ(view.CurrentFit(), Fit::StretchProportionally);
     view.setProportional(false);
-    EXPECT_EQ(view.Fit(), Fit::Stretch);
+    EXPECT_EQ(view.CurrentFit(), Fit::Stretch);
     EXPECT_TRUE(view.stretch());
     EXPECT_FALSE(view.proportional());
     view.SetFit(Fit::OwnSize);
