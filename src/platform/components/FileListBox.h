@@ -17,6 +17,8 @@
 // (FileListBox::DeferredReadings), so that the start of the program is not
 // held by a large folder, nor shares its core with the threads that read it.
 
+#include "platform/files/FileFollower.h"
+
 #include <QListView>
 #include <QPointer>
 #include <QString>
@@ -46,8 +48,9 @@ FolderListing ReplaceFolderListing(FolderListing listing);
 // How long a refresh waits on the spot, and how long the names may take at all.
 constexpr int kListingQuickWaitMs = 200;
 constexpr int kListingBudgetMs = 3000;
-// While following, the folder is read again this often, whatever the watcher says.
-constexpr int kFollowPollMs = 2000;
+// While following, the folder is read again this often, whatever the watcher
+// says: as often as a followed file is looked at, the one 2 s documented.
+constexpr int kFollowPollMs = kFilePollMs;
 
 // The folder and the entry joined by "/", without doubling a trailing one.
 QString JoinFolder(const QString& folder, const QString& entry);

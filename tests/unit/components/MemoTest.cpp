@@ -54,6 +54,18 @@ TEST(MemoTest, EveryTypedEnterIsALineBreak) {
     }
 }
 
+// The box holding `letters` x's, all selected or the cursor at the end; the
+// text it holds.
+QString Fill(platform::Memo& memo, qsizetype letters, bool selectAll) {
+    const QString text(letters, QLatin1Char('x'));
+    memo.setText(text);
+    if (selectAll)
+        memo.selectAll();
+    else
+        memo.moveCursor(QTextCursor::End);
+    return text;
+}
+
 // A paste is held to the bound of a text file, its size counted as the text
 // would be saved: UTF-8, CR LF line breaks, less the selection it replaces.
 TEST(MemoTest, APastePastTheTextFileBoundIsRefused) {
@@ -77,12 +89,7 @@ TEST(MemoTest, APastePastTheTextFileBoundIsRefused) {
     };
     for (const Case& c : cases) {
         platform::Memo memo;
-        const QString before(c.before, QLatin1Char('x'));
-        memo.setText(before);
-        if (c.selectAll)
-            memo.selectAll();
-        else
-            memo.moveCursor(QTextCursor::End);
+        const QString before = Fill(memo, c.before, c.selectAll);
         QApplication::clipboard()->setText(c.pasted);
         memo.paste();
         const QString expected =
@@ -144,12 +151,7 @@ TEST(MemoTest, TypingPastTheTextFileBoundIsRefused) {
     // clang-format on
     for (const Case& c : cases) {
         platform::Memo memo;
-        const QString before(c.before, QLatin1Char('x'));
-        memo.setText(before);
-        if (c.selectAll)
-            memo.selectAll();
-        else
-            memo.moveCursor(QTextCursor::End);
+        const QString before = Fill(memo, c.before, c.selectAll);
         Give(memo, c.input, c.typed);
         const QString expected = (c.selectAll ? QString() : before) + c.added;
         EXPECT_EQ(memo.text().size(), expected.size()) << c.name;
