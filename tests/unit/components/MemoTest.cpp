@@ -57,7 +57,7 @@ TEST(MemoTest, EveryTypedEnterIsALineBreak) {
 // The box holding `letters` x's, all selected or the cursor at the end; the
 // text it holds.
 QString Fill(platform::Memo& memo, qsizetype letters, bool selectAll) {
-    const QString text(letters, QLatin1Char('x'));
+    QString text(letters, QLatin1Char('x'));
     memo.setText(text);
     if (selectAll)
         memo.selectAll();
