@@ -195,7 +195,10 @@ TEST_P(OutOfTime, ADecodeThatRanOutOfTimeIsNotDecodedAgain) {
     view.grab();
     view.SetFit(Fit::OwnSize);
     EXPECT_TRUE(view.GetPicture().IsNull());
-    EXPECT_EQ(platform::DecodesStarted() - before, 1);
+    // Once at most: on a loaded machine (or under the sanitizers) the budget
+    // may end before the loader's thread has read the header, and then no
+    // decode starts at all.
+    EXPECT_LE(platform::DecodesStarted() - before, 1);
 }
 
 // clang-format off
