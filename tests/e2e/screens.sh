@@ -85,13 +85,13 @@ check "--screen DUMMY1: maximised on the right monitor" desk_is $right 1280
 unplug
 sleep 1
 screenshot unplugged >/dev/null
-wait_for 15 desk_is $left 1600
+wait_for 15 desk_is $left 1600 || true
 check "unplugged: maximised on the remaining monitor" desk_is $left 1600
 check "the program runs on" program_running
 plug_in
 sleep 1
 screenshot plugged-again >/dev/null
-wait_for 15 desk_is $right 1280
+wait_for 15 desk_is $right 1280 || true
 check "plugged in again: back on it" desk_is $right 1280
 quit
 
@@ -119,11 +119,11 @@ screenshot keys >/dev/null
 check "screen=dummy1, full-screen=1: the whole right monitor" desk_is 1600-1600 1280 1024
 unplug
 sleep 1
-wait_for 15 desk_is $left 1600 1155
+wait_for 15 desk_is $left 1600 1155 || true
 check "unplugged: maximised, not full screen, on the other" desk_is $left 1600 1155
 plug_in
 sleep 1
-wait_for 15 desk_is 1600-1600 1280 1024
+wait_for 15 desk_is 1600-1600 1280 1024 || true
 check "plugged in again: full screen on it again" desk_is 1600-1600 1280 1024
 quit
 rm -f "$home/vellamora.ini"

@@ -87,18 +87,23 @@ void MonitorKeeper::Removed(QScreen* screen) {
 void MonitorKeeper::Added(QScreen* screen) {
     if (!away_ || screen->name() != home_) return;
     away_ = false;
-    QTimer::singleShot(0, this, [this] {
-        QScreen* home = ScreenNamed(home_);
-        if (!home || !window_->isVisible()) return;
-        // A window manager asked for full screen while it moves and
-        // maximises the window may lose the request, or grant it on the
-        // monitor the window is leaving: that waits until the window
-        // manager has put it there.
-        fullScreenThere_ = fullScreen_;
-        const bool thereAlready = window_->screen() == home;
-        ShowMaximizedOn(window_, home);
-        if (thereAlready) FullScreenOnceThere();
-    });
+    // At once, and again while the monitor settles: a window manager busy
+    // with the new monitor may not have taken the first request.
+    for (const int afterMs : {0, 1000, 3000})
+        QTimer::singleShot(afterMs, this, [this, afterMs] { GoHome(afterMs == 0); });
+}
+
+void MonitorKeeper::GoHome(bool first) {
+    QScreen* home = ScreenNamed(home_);
+    if (away_ || !home || !window_->isVisible()) return;
+    const bool thereAlready = window_->screen() == home;
+    if (!first && thereAlready) return;
+    // A window manager asked for full screen while it moves and maximises
+    // the window may lose the request, or grant it on the monitor the window
+    // is leaving: that waits until the window manager has put it there.
+    fullScreenThere_ = fullScreen_;
+    ShowMaximizedOn(window_, home);
+    if (thereAlready) FullScreenOnceThere();
 }
 
 bool MonitorKeeper::eventFilter(QObject* watched, QEvent* event) {

@@ -52,6 +52,8 @@ protected:
 private:
     void Removed(QScreen* screen);
     void Added(QScreen* screen);
+    // Back to the monitor plugged in again; later tries only if not there.
+    void GoHome(bool first);
     void FullScreenOnceThere();
 
     QWidget* window_;
