@@ -41,7 +41,7 @@ calls_are() { [ "$(paste -sd' ' "$calls")" = "$*" ]; }
 # way, so the calls themselves may come more than once).
 held_is() { [ "$(cat "$calls.held" 2>/dev/null || echo 0)" = "$1" ]; }
 
-click_at "$designer" 220 332   # "Crea Desk Screen"
+click_control "$designer" BitBtn1   # "Crea Desk Screen"
 desk=$(wait_window '^Desk$') || { fail "no desk screen"; finish; }
 wait_for 10 maximised || fail "the desk screen is not maximised"
 xdotool mousemove --window "$desk" 400 400

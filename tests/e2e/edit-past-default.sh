@@ -57,7 +57,7 @@ popup_menu() {
 edita_immagine() {
     local menu x y w h
     xdotool windowactivate --sync "$designer" 2>/dev/null || true
-    click_at "$designer" 250 20 3
+    open_designer_menu "$designer"
     menu=$(wait_for 10 popup_menu && popup_menu) || return 1
     read -r x y w h < <(client_geometry "$menu")
     xdotool mousemove $((x + w / 2)) $((y + h * 5 / 6)) sleep 0.2 click 1

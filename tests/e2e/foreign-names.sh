@@ -17,8 +17,6 @@ cp "$(dirname "$0")/../fixtures/rect-240x120.wmf" "$metafile"
 cp "$(dirname "$E2E_PROGRAM")/vellamora-metafile" "$home/"
 convert -size 300x200 xc:'rgb(200,30,30)' "$home/rosso.png"
 settings=$'[ini]\r\ndesktop='"$home/rosso.png"$'\r\n'
-entry_y() { echo $((41 + 13 * $1)); }
-immagini_tab=(565 20)
 quit() { kill "$E2E_PROGRAM_PID"; wait "$E2E_PROGRAM_PID" 2>/dev/null || true; sleep 0.5; }
 
 # From the gallery: the program started in the folder.
@@ -27,10 +25,10 @@ confirm_message '^Vellamora- Tinvarel$'
 designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
 sleep 0.5
 xdotool windowactivate --sync "$designer" 2>/dev/null || true
-click_at "$designer" "${immagini_tab[@]}"
+click_page_tab "$designer" Immagini
 sleep 0.5
 screenshot gallery >/dev/null
-click_at "$designer" 500 "$(entry_y 0)"
+click_gallery_entry "$designer" 0
 desk=$(wait_window '^Desk$') || { fail "the entry opened no desk screen"; finish; }
 sleep 1
 check "the picture named by its bytes shows from the gallery" \
@@ -46,7 +44,7 @@ designer=$(wait_window '^Vellamora - ') || { fail "no designer with the argument
 sleep 0.5
 check "the argument is not refused" bash -c "! grep -q Impossibile '$E2E_WORK/program.log'"
 screenshot argument-designer >/dev/null
-click_at "$designer" 220 332   # "Crea Desk Screen"
+click_control "$designer" BitBtn1   # "Crea Desk Screen"
 desk=$(wait_window '^Desk$') || { fail "no desk screen with the argument"; finish; }
 sleep 1
 check "the picture given by its bytes is the background" corner_is "$desk" 30,160,60 from-argument

@@ -29,7 +29,7 @@ second() {
 compose_shows() {
     local desk
     xdotool windowactivate --sync "$designer" 2>/dev/null || true
-    click_at "$designer" 220 332
+    click_control "$designer" BitBtn1
     desk=$(wait_window '^Desk$') || return 1
     sleep 1
     corner_is "$desk" "$1" "compose-$1"
@@ -51,7 +51,7 @@ check "the handed picture is the background" compose_shows 30,160,60
 second / "$photos"
 check "a second start with a folder ends with status 0" test "$status" -eq 0
 xdotool windowactivate --sync "$designer" 2>/dev/null || true
-click_at "$designer" 500 41   # the first entry of "Testi": nota.txt
+click_gallery_entry "$designer" 0   # the first entry of "Testi": nota.txt
 desk=$(wait_window '^Desk$') || fail "the folder's text composed nothing"
 sleep 1
 shot=$(screenshot folder-text)

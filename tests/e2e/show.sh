@@ -50,7 +50,7 @@ check "the wrong colour is said in one line" \
     grep -qx 'vellamora: valore non valido per --text-colour: "bianco" (atteso: #RRGGBB o il nome di un colore), ignorato' "$E2E_WORK/program.log"
 check "the missing monitor is said" grep -q '^vellamora: lo schermo "HDMI-9" non c.è' "$E2E_WORK/program.log"
 # The icon's left click shows the designer, after its notice.
-icon=$(tray_icon) && click_at "$icon" 8 8
+icon=$(tray_icon) && click_tray_icon "$icon"
 check "the icon's notice" confirm_message "$credits"
 check "then the designer" eval "wait_window '^Vellamora - ' 10 >/dev/null"
 screenshot designer-back >/dev/null
@@ -91,7 +91,7 @@ check "without --show the credits come first" confirm_message "$credits"
 designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
 check "no desk screen yet" window_gone '^Desk$'
 sleep 0.5
-click_at "$designer" 220 332
+click_control "$designer" BitBtn1
 desk=$(wait_window '^Desk$') || { fail "no desk screen"; finish; }
 sleep 1
 check "\"Crea Desk Screen\" composes with the choices" corner_is "$desk" 0,255,255 compose

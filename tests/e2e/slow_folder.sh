@@ -44,23 +44,21 @@ confirm_message '^Vellamora- Tinvarel$'
 designer=$(wait_window '^Vellamora - ') || { fail "no designer"; finish; }
 sleep 0.5
 
-entry_y() { echo $((41 + 13 * $1)); }
-testi_tab=(470 20)
-immagini_tab=(565 20)
 white=255,255,255
 
-click_at "$designer" "${immagini_tab[@]}"
+click_page_tab "$designer" Immagini
 sleep 0.5
 shot=$(screenshot immagini)
 read -r x y _ _ < <(client_geometry "$designer")
-second_entry() { ink_in "$1" $((x + 460)) $((y + $(entry_y 1) - 4)) 40 8 $white; }
+read -r ex ey < <(gallery_entry_place 1)
+second_entry() { ink_in "$1" $((x + ex - 40)) $((y + ey - 4)) 40 8 $white; }
 check "Immagini lists two pictures" test "$(second_entry "$shot")" -gt 10
 started=$SECONDS
-click_at "$designer" 500 "$(entry_y 0)"   # lento.jpg: its read blocks
+click_gallery_entry "$designer" 0   # lento.jpg: its read blocks
 sleep 0.5
 # While the picture's read is blocked, the designer answers a click on its
 # other tab and draws it: "Testi" lists nota.txt alone.
-click_at "$designer" "${testi_tab[@]}"
+click_page_tab "$designer" Testi
 sleep 0.7
 shot=$(screenshot testi-while-blocked)
 check "the tab clicked while the picture blocks is shown at once" \
