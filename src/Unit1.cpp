@@ -158,8 +158,11 @@ void TForm1::LoadStartText(const QString& fileName) {
 
 void TForm1::DecodeAhead(const QStringList& paths) {
     if (!CheckBox4->isChecked()) return;
-    platform::PictureView::DecodeAhead(
-        paths, platform::pictures::FitFor(CheckBox1->isChecked(), CheckBox2->isChecked()), this);
+    platform::PictureView::DecodeAhead(paths, ChosenFit(), this);
+}
+
+platform::pictures::Fit TForm1::ChosenFit() const {
+    return platform::pictures::FitFor(CheckBox1->isChecked(), CheckBox2->isChecked());
 }
 
 void TForm1::SetFollowing(bool following) {
@@ -174,7 +177,7 @@ void TForm1::RememberTextFile(const QString& fileName) { textFile_ = {fileName, 
 void TForm1::FollowComposition() {
     if (!following_) return;
     followedPicture_ = CheckBox4->isChecked() ? Edit1->text() : QString();
-    followedFit_ = platform::pictures::FitFor(CheckBox1->isChecked(), CheckBox2->isChecked());
+    followedFit_ = ChosenFit();
     follower_.Follow({followedPicture_, textFile_.name});
 }
 

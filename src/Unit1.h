@@ -85,6 +85,8 @@ private:
     // Decodes pictures likely to be composed next, in the background, as the
     // choices stand now.
     void DecodeAhead(const QStringList& paths);
+    // How the picture is placed, as "Adatta" and "Proporzionale" stand now.
+    platform::pictures::Fit ChosenFit() const;
     void SetFollowing(bool following);
     // The text file now in the text box, and its text as it came.
     void RememberTextFile(const QString& fileName);
