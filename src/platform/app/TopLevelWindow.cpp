@@ -31,10 +31,6 @@ QSize OuterSize(const QWidget* window, const QSize& designedOuterSize) {
     return window->frameGeometry().size();
 }
 
-void ShowMaximizedBeside(QWidget* window, const QWidget* reference) {
-    ShowMaximizedOn(window, reference ? reference->screen() : nullptr);
-}
-
 void ShowMaximizedOn(QWidget* window, QScreen* target, bool fullScreen) {
     if (target && window->screen() != target) {
         // A window manager moves a window only out of those states.

@@ -20,12 +20,9 @@ void SetWindowColor(QWidget* window, const QColor& color);
 // size stands in.
 QSize OuterSize(const QWidget* window, const QSize& designedOuterSize);
 
-// Maximises the window on the monitor that shows `reference` (out of full
-// screen, if it was) and shows it, bringing it to the front when it is
-// already visible.
-void ShowMaximizedBeside(QWidget* window, const QWidget* reference);
-// The same on the monitor given (where the window is when null), maximised or
-// full screen.
+// Maximises the window (or makes it full screen) on the monitor given, where
+// it is when null, and shows it, bringing it to the front when it is already
+// visible.
 void ShowMaximizedOn(QWidget* window, QScreen* target, bool fullScreen = false);
 
 // The monitor of that output name, or nullptr.
