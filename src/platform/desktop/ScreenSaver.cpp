@@ -88,6 +88,4 @@ void HoldScreenSaver(bool hold) {
     state = Hold{};
 }
 
-bool ScreenSaverHeld() { return TheHold().held; }
-
 }  // namespace platform

@@ -9,6 +9,5 @@ namespace platform {
 // do not change the state do nothing; a desktop or server without the service
 // is simply not asked. Whatever is held is let go at the end of the program.
 void HoldScreenSaver(bool hold);
-bool ScreenSaverHeld();
 
 }  // namespace platform

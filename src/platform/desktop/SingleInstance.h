@@ -56,7 +56,6 @@ public:
     // programs that start at once exactly one listens; a socket left by a
     // program that was killed is taken over.
     Role Claim(const QStringList& arguments);
-    QString SocketPath() const { return socketPath_; }
     // Lines that come before this (while the program is still making its
     // windows, its credits notice open) are kept; from now on they are
     // signalled, the kept ones first.
@@ -70,7 +69,6 @@ signals:
     void commandLineHandedOver(const platform::HandedOverLine& line);
 
 private:
-    bool TakeLock();
     bool Listen();
     bool HandOver(const QStringList& arguments);
     void Receive(class QLocalSocket* socket);
