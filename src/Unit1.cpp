@@ -85,14 +85,15 @@ void TForm1::FormCreate() {
     StrPLCopy(DatiTray.szTip, Application->Title(), sizeof DatiTray.szTip - 1);
     const QString settingsFile =
         platform::FindSettingsFile(QCoreApplication::applicationFilePath());
-    const platform::Settings settings =
-        platform::ReadSettings([&settingsFile](const QString& section, const QString& key) {
+    const platform::Settings settings = platform::ReadSettings(
+        [&settingsFile](const QString& section, const QString& key) {
             return LeggiIni(settingsFile, section, key);
-        });
+        },
+        platform::DeskKeys());
     Edit1->setText(settings.desktop);
-    startChoices_ = platform::ReadStartChoices(platform::DeskValuesOf(settings),
-                                               QFileInfo(settingsFile).absolutePath(),
-                                               StartCommandLine.desk, StartCommandLine.folder);
+    startChoices_ =
+        platform::ReadStartChoices(settings.desk, QFileInfo(settingsFile).absolutePath(),
+                                   StartCommandLine.desk, StartCommandLine.folder);
     // Nothing that can wait holds the credits notice: the rest starts on the
     // loop's first turn, while the notice is up.
     QTimer::singleShot(0, this, &TForm1::FinishCreation);

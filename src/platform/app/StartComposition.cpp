@@ -1,6 +1,5 @@
 #include "StartComposition.h"
 
-#include "platform/files/Settings.h"
 #include "platform/files/TextFile.h"
 
 #include <QCoreApplication>
@@ -12,42 +11,6 @@
 namespace platform {
 
 std::function<void(const QString&)> startProblemSeam;
-
-const std::vector<DeskOption>& DeskOptions() {
-    static const std::vector<DeskOption> kOptions = {
-        {"--text-file", "text-file", nullptr},
-        {"--text", "text", nullptr},
-        {"--fit", "fit", "1"},
-        {"--proportional", "proportional", "1"},
-        {"--no-picture", "picture", "0"},
-        {"--centre", "centre", "1"},
-        {"--background", "background", nullptr},
-        {"--text-colour", "text-colour", nullptr},
-        {"--font", "font", nullptr},
-        {"--screen", "screen", nullptr},
-        {"--full-screen", "full-screen", "1"},
-        {"--show", "show", "1"},
-        {"--follow", "follow", "1"},
-        {"--no-follow", "follow", "0"},
-    };
-    return kOptions;
-}
-
-const DeskOption* FindDeskOption(const QString& option) {
-    for (const DeskOption& known : DeskOptions())
-        if (option == QLatin1String(known.option)) return &known;
-    return nullptr;
-}
-
-DeskValues DeskValuesOf(const Settings& settings) {
-    DeskValues values;
-    for (const SettingsKey& key : SettingsKeys()) {
-        const QString& value = settings.*key.field;
-        if (QLatin1String(key.section) == QLatin1String("desk") && !value.isNull())
-            values[QString::fromLatin1(key.key)] = value;
-    }
-    return values;
-}
 
 std::optional<QColor> ReadColour(const QString& value) {
     static const QRegularExpression kHex("^#[0-9A-Fa-f]{6}$");
@@ -150,61 +113,97 @@ ChoiceReader Into(std::optional<T> StartChoices::*choice,
     };
 }
 
-const std::map<QString, ChoiceReader>& ChoiceReaders() {
-    static const std::map<QString, ChoiceReader> kReaders = {
-        {"text-file",
-         [](StartChoices& choices, const QString& value, const QString& folder) {
-             if (value.trimmed().isEmpty()) return false;
-             choices.textFile = QDir::cleanPath(QDir(folder).absoluteFilePath(value));
-             return true;
-         }},
-        {"text",
-         [](StartChoices& choices, const QString& value, const QString&) {
-             // Bounded as a text file is, so that the text box lays it out at once.
-             QString text = ReadEscapes(value);
-             if (SavedSize(text) > kMaxTextFileBytes) return false;
-             choices.text = std::move(text);
-             return true;
-         }},
-        {"fit", Into(&StartChoices::fit, ReadSwitch)},
-        {"proportional", Into(&StartChoices::proportional, ReadSwitch)},
-        {"picture", Into(&StartChoices::picture, ReadSwitch)},
-        {"centre", Into(&StartChoices::centre, ReadSwitch)},
-        {"background", Into(&StartChoices::background, ReadColour)},
-        {"text-colour", Into(&StartChoices::textColour, ReadColour)},
-        {"font", Into(&StartChoices::font, ReadFont)},
-        {"screen", Into(&StartChoices::screen, ReadScreen)},
-        {"full-screen", Into(&StartChoices::fullScreen, ReadSwitch)},
-        {"show", Into(&StartChoices::show, ReadSwitch)},
-        {"follow", Into(&StartChoices::follow, ReadSwitch)},
+bool ReadTextFileChoice(StartChoices& choices, const QString& value, const QString& folder) {
+    if (value.trimmed().isEmpty()) return false;
+    choices.textFile = QDir::cleanPath(QDir(folder).absoluteFilePath(value));
+    return true;
+}
+
+bool ReadTextChoice(StartChoices& choices, const QString& value, const QString&) {
+    // Bounded as a text file is, so that the text box lays it out at once.
+    QString text = ReadEscapes(value);
+    if (SavedSize(text) > kMaxTextFileBytes) return false;
+    choices.text = std::move(text);
+    return true;
+}
+
+// A command-line option that sets a key.
+struct KeyOption {
+    const char* option;
+    const char* impliedValue;  // a flag's; nullptr: the option takes one
+};
+
+struct DeskKey {
+    const char* key;
+    ChoiceReader read;
+    const char* expected;  // what a wrong value should have been, said with it
+    std::vector<KeyOption> options;
+};
+
+const char* const kSwitch = "1 o 0";
+const char* const kColour = "#RRGGBB o il nome di un colore";
+
+// Every [desk] key, in the order the help lists their options.
+const std::vector<DeskKey>& DeskKeyTable() {
+    static const std::vector<DeskKey> kKeys = {
+        {"text-file", ReadTextFileChoice, "il nome di un file", {{"--text-file", nullptr}}},
+        {"text", ReadTextChoice, "un testo di al più 8 KiB", {{"--text", nullptr}}},
+        {"fit", Into(&StartChoices::fit, ReadSwitch), kSwitch, {{"--fit", "1"}}},
+        {"proportional",
+         Into(&StartChoices::proportional, ReadSwitch),
+         kSwitch,
+         {{"--proportional", "1"}}},
+        {"picture", Into(&StartChoices::picture, ReadSwitch), kSwitch, {{"--no-picture", "0"}}},
+        {"centre", Into(&StartChoices::centre, ReadSwitch), kSwitch, {{"--centre", "1"}}},
+        {"background",
+         Into(&StartChoices::background, ReadColour),
+         kColour,
+         {{"--background", nullptr}}},
+        {"text-colour",
+         Into(&StartChoices::textColour, ReadColour),
+         kColour,
+         {{"--text-colour", nullptr}}},
+        {"font",
+         Into(&StartChoices::font, ReadFont),
+         "FAMIGLIA,DIMENSIONE[,bold][,italic][,underline][,strikeout]",
+         {{"--font", nullptr}}},
+        {"screen",
+         Into(&StartChoices::screen, ReadScreen),
+         "il nome di un'uscita o un numero da 1",
+         {{"--screen", nullptr}}},
+        {"full-screen",
+         Into(&StartChoices::fullScreen, ReadSwitch),
+         kSwitch,
+         {{"--full-screen", "1"}}},
+        {"show", Into(&StartChoices::show, ReadSwitch), kSwitch, {{"--show", "1"}}},
+        {"follow",
+         Into(&StartChoices::follow, ReadSwitch),
+         kSwitch,
+         {{"--follow", "1"}, {"--no-follow", "0"}}},
     };
-    return kReaders;
+    return kKeys;
 }
 
-// What a wrong value of the key should have been.
-QString Expected(const QString& key) {
-    if (key == "background" || key == "text-colour") return "#RRGGBB o il nome di un colore";
-    if (key == "font") return "FAMIGLIA,DIMENSIONE[,bold][,italic][,underline][,strikeout]";
-    if (key == "screen") return "il nome di un'uscita o un numero da 1";
-    if (key == "text-file") return "il nome di un file";
-    if (key == "text") return "un testo di al più 8 KiB";
-    return "1 o 0";
+// The table's row of the key, or nullptr.
+const DeskKey* FindDeskKey(const QString& key) {
+    for (const DeskKey& row : DeskKeyTable())
+        if (key == QLatin1String(row.key)) return &row;
+    return nullptr;
 }
 
-QString WrongValueText(const QString& where, const QString& key, const QString& value) {
+QString WrongValueText(const QString& where, const DeskKey& key, const QString& value) {
     // One line, whatever was given: a long value shows by its start.
     constexpr qsizetype kShown = 40;
     QString shown = value.left(kShown);
     shown.replace('\n', ' ');
     if (value.size() > kShown) shown += "...";
     return QString("valore non valido per %1: \"%2\" (atteso: %3), ignorato")
-        .arg(where, shown, Expected(key));
+        .arg(where, shown, QString::fromUtf8(key.expected));
 }
 
-QString OptionOfKey(const QString& key) {
-    for (const DeskOption& option : DeskOptions())
-        if (key == QLatin1String(option.key)) return QString::fromLatin1(option.option);
-    return key;
+// The option a wrong value of the command line is said by: the key's first.
+QString OptionOfKey(const DeskKey& key) {
+    return QString::fromLatin1(key.options.empty() ? key.key : key.options.front().option);
 }
 
 // Reads the values of one place; the keys it took.
@@ -212,19 +211,42 @@ QStringList ReadPlace(StartChoices& choices, const DeskValues& values, const QSt
                       bool commandLine, const QStringList& taken) {
     QStringList took;
     for (const auto& [key, value] : values) {
-        const auto reader = ChoiceReaders().find(key);
-        if (reader == ChoiceReaders().end() || taken.contains(key)) continue;
-        if (reader->second(choices, value, folder)) {
+        const DeskKey* row = FindDeskKey(key);
+        if (!row || taken.contains(key)) continue;
+        if (row->read(choices, value, folder)) {
             took << key;
             continue;
         }
-        const QString where = commandLine ? OptionOfKey(key) : "[desk] " + key;
-        choices.problems << WrongValueText(where, key, value);
+        const QString where = commandLine ? OptionOfKey(*row) : "[desk] " + key;
+        choices.problems << WrongValueText(where, *row, value);
     }
     return took;
 }
 
 }  // namespace
+
+QStringList DeskKeys() {
+    QStringList keys;
+    for (const DeskKey& row : DeskKeyTable()) keys << QString::fromLatin1(row.key);
+    return keys;
+}
+
+const std::vector<DeskOption>& DeskOptions() {
+    static const std::vector<DeskOption> kOptions = [] {
+        std::vector<DeskOption> options;
+        for (const DeskKey& row : DeskKeyTable())
+            for (const KeyOption& option : row.options)
+                options.push_back({option.option, row.key, option.impliedValue});
+        return options;
+    }();
+    return kOptions;
+}
+
+const DeskOption* FindDeskOption(const QString& option) {
+    for (const DeskOption& known : DeskOptions())
+        if (option == QLatin1String(known.option)) return &known;
+    return nullptr;
+}
 
 StartChoices ReadStartChoices(const DeskValues& fromFile, const QString& fileFolder,
                               const DeskValues& fromLine, const QString& lineFolder) {

@@ -2,8 +2,12 @@
 // A composition given at start: the designer's choices named on the command
 // line (--fit, --font "Arial,48,bold"...) or under [desk] in the settings
 // file (fit=1, font=Arial,48,bold...), read into values the designer sets as
-// if the user had set them. Each option is a line of DeskOptions(), and its
-// key the settings file's line of the same name.
+// if the user had set them. Each [desk] key is a row of one table
+// (StartComposition.cpp): how its value is read, what a wrong one should have
+// been, and the options that set it. A new key is a row there (and a reader
+// of its own when it is a new kind of value), its help line (CommandLine.cpp)
+// and its lines in the README and the manual page; the settings file reads
+// the table's keys, and the command line takes its options.
 
 #include <QColor>
 #include <QFont>
@@ -16,8 +20,6 @@
 
 namespace platform {
 
-struct Settings;
-
 // Values as given, by their [desk] key: "fit" → "1", "font" → "Arial,48".
 using DeskValues = std::map<QString, QString>;
 
@@ -27,13 +29,12 @@ struct DeskOption {
     const char* flagValue;  // the value a flag stands for; nullptr: it takes one
 };
 
+// Every [desk] key, in the table's order.
+QStringList DeskKeys();
 // Every composition option, in the order the help lists them.
 const std::vector<DeskOption>& DeskOptions();
 // The option of that name, or nullptr.
 const DeskOption* FindDeskOption(const QString& option);
-
-// The [desk] values the settings file set.
-DeskValues DeskValuesOf(const Settings& settings);
 
 // A monitor by its output name ("HDMI-1") or its number from 1.
 struct ScreenChoice {

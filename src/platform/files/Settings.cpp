@@ -5,34 +5,42 @@
 #include "platform/core/TextCodec.h"
 
 #include <QDir>
+#include <utility>
 
 namespace platform {
 
-const std::vector<SettingsKey>& SettingsKeys() {
-    static const std::vector<SettingsKey> kKeys = {
-        {"ini", "desktop", &Settings::desktop},
-        {"desk", "text-file", &Settings::deskTextFile},
-        {"desk", "text", &Settings::deskText},
-        {"desk", "fit", &Settings::deskFit},
-        {"desk", "proportional", &Settings::deskProportional},
-        {"desk", "picture", &Settings::deskPicture},
-        {"desk", "centre", &Settings::deskCentre},
-        {"desk", "background", &Settings::deskBackground},
-        {"desk", "text-colour", &Settings::deskTextColour},
-        {"desk", "font", &Settings::deskFont},
-        {"desk", "screen", &Settings::deskScreen},
-        {"desk", "full-screen", &Settings::deskFullScreen},
-        {"desk", "show", &Settings::deskShow},
-        {"desk", "follow", &Settings::deskFollow},
-    };
-    return kKeys;
+namespace {
+
+// The keys of the sections other than [desk], each read into its field.
+const struct {
+    const char* section;
+    const char* key;
+    QString Settings::*field;
+} kFieldKeys[] = {
+    {"ini", "desktop", &Settings::desktop},
+};
+
+const char* const kDeskSection = "desk";
+
+}  // namespace
+
+std::vector<SettingsKey> SettingsKeys(const QStringList& deskKeys) {
+    std::vector<SettingsKey> keys;
+    for (const auto& known : kFieldKeys)
+        keys.push_back({known.section, QString::fromLatin1(known.key)});
+    for (const QString& key : deskKeys) keys.push_back({kDeskSection, key});
+    return keys;
 }
 
-Settings ReadSettings(const SettingsKeyReader& readKey) {
+Settings ReadSettings(const SettingsKeyReader& readKey, const QStringList& deskKeys) {
     Settings settings;
-    for (const SettingsKey& key : SettingsKeys())
-        settings.*key.field =
-            readKey(QString::fromLatin1(key.section), QString::fromLatin1(key.key));
+    for (const auto& known : kFieldKeys)
+        settings.*known.field =
+            readKey(QString::fromLatin1(known.section), QString::fromLatin1(known.key));
+    for (const QString& key : deskKeys) {
+        QString value = readKey(QString::fromLatin1(kDeskSection), key);
+        if (!value.isNull()) settings.desk[key] = std::move(value);
+    }
     return settings;
 }
 

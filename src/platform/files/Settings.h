@@ -1,49 +1,43 @@
 #pragma once
 // The settings file: where it is, what it holds, and its reading at start.
-// Each key is a field of Settings and a line of SettingsKeys(): that line is
-// what reads the key, and what the tests check the README and the manual
-// page against, so a new key is added there and documented, nothing else.
+// SettingsKeys() lists every key read, in the order read; the tests check the
+// README and the manual page against it. The [desk] keys are not named here
+// but given: they are the composition's, a row each of its table
+// (StartComposition.cpp), so a new [desk] key is a row there, documented. A
+// key of another section is a field of Settings and a line of kFieldKeys
+// (Settings.cpp).
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace platform {
 
 // What the settings file held at start. A key the file does not set is a
-// null string; one it sets to nothing is an empty string.
+// null string (absent, under [desk]); one it sets to nothing is an empty
+// string.
 struct Settings {
     QString desktop;  // the default background picture's path
-    // [desk]: a composition given at start (StartComposition.h), as written.
-    QString deskTextFile;
-    QString deskText;
-    QString deskFit;
-    QString deskProportional;
-    QString deskPicture;
-    QString deskCentre;
-    QString deskBackground;
-    QString deskTextColour;
-    QString deskFont;
-    QString deskScreen;
-    QString deskFullScreen;
-    QString deskShow;
-    QString deskFollow;
+    // [desk]: a composition given at start (StartComposition.h), as written,
+    // by key: "fit" → "1".
+    std::map<QString, QString> desk;
 };
 
 struct SettingsKey {
     const char* section;
-    const char* key;
-    QString Settings::*field;
+    QString key;
 };
 
-// Every key the program reads, in the order it reads them.
-const std::vector<SettingsKey>& SettingsKeys();
+// Every key the program reads, in the order it reads them: [ini]'s, then
+// the [desk] keys named.
+std::vector<SettingsKey> SettingsKeys(const QStringList& deskKeys);
 
-// Fills each field with readKey(section, key), the settings file's value of
-// the key or a null string.
+// Reads each of those keys with readKey(section, key), the settings file's
+// value of the key or a null string; a [desk] key that reads null is left out.
 using SettingsKeyReader = std::function<QString(const QString& section, const QString& key)>;
-Settings ReadSettings(const SettingsKeyReader& readKey);
+Settings ReadSettings(const SettingsKeyReader& readKey, const QStringList& deskKeys);
 
 // The settings file's name: the executable's full path with its extension
 // replaced by ".ini" (added when it has none).

@@ -233,6 +233,46 @@ TEST(StartProblems, OneItalianLineNamingWhereAndWhatWasExpected) {
               "quello del Designer");
 }
 
+// Each key's wrong value, said where it was given with what the key takes:
+// on the command line by the key's first option, in the file by the key.
+TEST(StartProblems, EachKeySaysWhatItTakes) {
+    const QString longText(8 * 1024 + 1, 'x');
+    const QString longShown = QString(40, 'x') + "...";
+    const struct {
+        const char* key;
+        const char* option;
+        QString wrong;
+        QString shown;
+        const char* expected;
+    } cases[] = {
+        {"text-file", "--text-file", " ", " ", "il nome di un file"},
+        {"text", "--text", longText, longShown, "un testo di al più 8 KiB"},
+        {"fit", "--fit", "forse", "forse", "1 o 0"},
+        {"proportional", "--proportional", "forse", "forse", "1 o 0"},
+        {"picture", "--no-picture", "forse", "forse", "1 o 0"},
+        {"centre", "--centre", "forse", "forse", "1 o 0"},
+        {"background", "--background", "forse", "forse", "#RRGGBB o il nome di un colore"},
+        {"text-colour", "--text-colour", "forse", "forse", "#RRGGBB o il nome di un colore"},
+        {"font", "--font", "forse", "forse",
+         "FAMIGLIA,DIMENSIONE[,bold][,italic][,underline][,strikeout]"},
+        {"screen", "--screen", "0", "0", "il nome di un'uscita o un numero da 1"},
+        {"full-screen", "--full-screen", "forse", "forse", "1 o 0"},
+        {"show", "--show", "forse", "forse", "1 o 0"},
+        {"follow", "--follow", "forse", "forse", "1 o 0"},
+    };
+    ASSERT_EQ(platform::DeskKeys().size(), std::size(cases));
+    for (const auto& c : cases) {
+        const StartChoices choices =
+            platform::ReadStartChoices({{c.key, c.wrong}}, "/etc", {{c.key, c.wrong}}, "/home");
+        const auto line = [&c](const QString& where) {
+            return QString("valore non valido per %1: \"%2\" (atteso: %3), ignorato")
+                .arg(where, c.shown, QString::fromUtf8(c.expected));
+        };
+        EXPECT_EQ(choices.problems.join('\n').toStdString(),
+                  (line(c.option) + '\n' + line(QString("[desk] ") + c.key)).toStdString());
+    }
+}
+
 // An unknown key under [desk] is ignored without a word, as the private-
 // profile reader ignores every key it is not asked for: a settings file
 // written for a later version, with keys of its own, starts this one as it
@@ -240,12 +280,12 @@ TEST(StartProblems, OneItalianLineNamingWhereAndWhatWasExpected) {
 TEST(StartProblems, AnUnknownKeyIsIgnoredSilently) {
     const QString file = "[ini]\ndesktop=/srv/mare.jpg\n"
                          "[desk]\nful-screen=1\nFit=1\nColore=red\nfont=Arial,20,bold\n";
-    const platform::Settings settings =
-        platform::ReadSettings([&file](const QString& section, const QString& key) {
+    const platform::Settings settings = platform::ReadSettings(
+        [&file](const QString& section, const QString& key) {
             return platform::FindIniValue(file, section, key);
-        });
-    const StartChoices choices =
-        platform::ReadStartChoices(platform::DeskValuesOf(settings), "/etc", {}, "/home");
+        },
+        platform::DeskKeys());
+    const StartChoices choices = platform::ReadStartChoices(settings.desk, "/etc", {}, "/home");
     EXPECT_TRUE(choices.problems.isEmpty());
     EXPECT_FALSE(choices.fullScreen);
     EXPECT_EQ(choices.fit, true);  // keys, as sections, in any letter case
@@ -317,7 +357,7 @@ TEST(StartOptions, EveryOptionTheHelpListsHasItsKeyInTheSettingsTable) {
     const QString help = platform::HelpText("vellamora");
     for (const platform::DeskOption& option : platform::DeskOptions()) {
         bool found = false;
-        for (const platform::SettingsKey& key : platform::SettingsKeys())
+        for (const platform::SettingsKey& key : platform::SettingsKeys(platform::DeskKeys()))
             found = found || (QString(key.section) == "desk" && QString(key.key) == option.key);
         const bool listed = help.contains(QString("  %1 ").arg(option.option));
         EXPECT_EQ(found, listed) << option.option;
