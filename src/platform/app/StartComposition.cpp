@@ -142,45 +142,29 @@ struct DeskKey {
 
 const char* const kSwitch = "1 o 0";
 const char* const kColour = "#RRGGBB o il nome di un colore";
+const char* const kFont = "FAMIGLIA,DIMENSIONE[,bold][,italic][,underline][,strikeout]";
+const char* const kScreen = "il nome di un'uscita o un numero da 1";
 
 // Every [desk] key, in the order the help lists their options.
 const std::vector<DeskKey>& DeskKeyTable() {
+    using C = StartChoices;
+    // clang-format off
     static const std::vector<DeskKey> kKeys = {
-        {"text-file", ReadTextFileChoice, "il nome di un file", {{"--text-file", nullptr}}},
-        {"text", ReadTextChoice, "un testo di al più 8 KiB", {{"--text", nullptr}}},
-        {"fit", Into(&StartChoices::fit, ReadSwitch), kSwitch, {{"--fit", "1"}}},
-        {"proportional",
-         Into(&StartChoices::proportional, ReadSwitch),
-         kSwitch,
-         {{"--proportional", "1"}}},
-        {"picture", Into(&StartChoices::picture, ReadSwitch), kSwitch, {{"--no-picture", "0"}}},
-        {"centre", Into(&StartChoices::centre, ReadSwitch), kSwitch, {{"--centre", "1"}}},
-        {"background",
-         Into(&StartChoices::background, ReadColour),
-         kColour,
-         {{"--background", nullptr}}},
-        {"text-colour",
-         Into(&StartChoices::textColour, ReadColour),
-         kColour,
-         {{"--text-colour", nullptr}}},
-        {"font",
-         Into(&StartChoices::font, ReadFont),
-         "FAMIGLIA,DIMENSIONE[,bold][,italic][,underline][,strikeout]",
-         {{"--font", nullptr}}},
-        {"screen",
-         Into(&StartChoices::screen, ReadScreen),
-         "il nome di un'uscita o un numero da 1",
-         {{"--screen", nullptr}}},
-        {"full-screen",
-         Into(&StartChoices::fullScreen, ReadSwitch),
-         kSwitch,
-         {{"--full-screen", "1"}}},
-        {"show", Into(&StartChoices::show, ReadSwitch), kSwitch, {{"--show", "1"}}},
-        {"follow",
-         Into(&StartChoices::follow, ReadSwitch),
-         kSwitch,
-         {{"--follow", "1"}, {"--no-follow", "0"}}},
+        {"text-file",    ReadTextFileChoice,                 "il nome di un file",       {{"--text-file", nullptr}}},
+        {"text",         ReadTextChoice,                     "un testo di al più 8 KiB", {{"--text", nullptr}}},
+        {"fit",          Into(&C::fit, ReadSwitch),          kSwitch,                    {{"--fit", "1"}}},
+        {"proportional", Into(&C::proportional, ReadSwitch), kSwitch,                    {{"--proportional", "1"}}},
+        {"picture",      Into(&C::picture, ReadSwitch),      kSwitch,                    {{"--no-picture", "0"}}},
+        {"centre",       Into(&C::centre, ReadSwitch),       kSwitch,                    {{"--centre", "1"}}},
+        {"background",   Into(&C::background, ReadColour),   kColour,                    {{"--background", nullptr}}},
+        {"text-colour",  Into(&C::textColour, ReadColour),   kColour,                    {{"--text-colour", nullptr}}},
+        {"font",         Into(&C::font, ReadFont),           kFont,                      {{"--font", nullptr}}},
+        {"screen",       Into(&C::screen, ReadScreen),       kScreen,                    {{"--screen", nullptr}}},
+        {"full-screen",  Into(&C::fullScreen, ReadSwitch),   kSwitch,                    {{"--full-screen", "1"}}},
+        {"show",         Into(&C::show, ReadSwitch),         kSwitch,                    {{"--show", "1"}}},
+        {"follow",       Into(&C::follow, ReadSwitch),       kSwitch,                    {{"--follow", "1"}, {"--no-follow", "0"}}},
     };
+    // clang-format on
     return kKeys;
 }
 
