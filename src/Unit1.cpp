@@ -104,8 +104,9 @@ void TForm1::FinishCreation() {
     if (std::exchange(created_, true)) return;
     Shell_NotifyIconA(NIM_ADD, &DatiTray);
     // The default picture is the likely first composition: decoded while the
-    // credits are read.
-    DecodeAhead({Edit1->text()});
+    // credits are read. Composed at start, it is decoding already, perhaps for
+    // another monitor than the designer's.
+    if (!StartsComposed()) DecodeAhead({Edit1->text()});
 }
 
 void TForm1::ApplyStartChoices() {
@@ -117,7 +118,7 @@ void TForm1::ApplyStartChoices() {
     // Watched unattended: the screen stays awake whenever the desk screen shows.
     platform::KeepAwakeWhileShown(Form2, true);
     CreaDeskScreen();
-    FinishCreation();  // the composition came first: it needs no decode ahead
+    FinishCreation();  // the icon, once the composition is under way
     Application->SetShowMainForm(false);
     HideInTray();
 }

@@ -74,7 +74,8 @@ private:
     void FormCreate();
     // What the creation leaves to the event loop's first turn (the credits
     // notice up) or to the designer's show, whichever comes first: the
-    // notification icon and the decode ahead of the settings' picture.
+    // notification icon and, unless the start composes, the decode ahead of
+    // the settings' picture.
     void FinishCreation();
     void FormDestroy();
     void HideInTray();
