@@ -1,5 +1,6 @@
 #include "FileListBox.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/core/TextCodec.h"
 
 #include <QCoreApplication>
@@ -139,12 +140,6 @@ void PostToInterface(Call call) {
 std::atomic<FolderListing>& TheFolderListing() {
     static std::atomic<FolderListing> listing{&ListFolder};
     return listing;
-}
-
-// Whether Qt can name the folder to the system: its watcher takes the name as
-// UTF-8, which a name with escaped bytes is not.
-bool QtCanName(const QString& folder) {
-    return !folder.isEmpty() && QString::fromUtf8(folder.toUtf8()) == folder;
 }
 
 // The readings put off, while DeferredReadings live (on the interface thread).

@@ -39,6 +39,10 @@ QString AbsoluteFileName(const QString& path) {
     return QDir::cleanPath(WorkingFolderName() + u'/' + path);
 }
 
+bool QtCanName(const QString& path) {
+    return !path.isEmpty() && QString::fromUtf8(path.toUtf8()) == path;
+}
+
 QString AbsoluteFolderOf(const QString& path) {
     const QString absolute = AbsoluteFileName(path);
     const qsizetype slash = absolute.lastIndexOf(u'/');

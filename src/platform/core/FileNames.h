@@ -37,4 +37,8 @@ bool EnterFolderByName(const QString& folder);
 // A file: URL that names the path's own bytes (%E8 for a lone byte 0xE8).
 QUrl FileUrlOf(const QString& path);
 
+// Whether Qt's own file classes (its file system watcher) can name the path
+// to the system: they take a name as UTF-8, which one with escaped bytes is not.
+bool QtCanName(const QString& path);
+
 }  // namespace platform

@@ -39,12 +39,6 @@ struct FileFollower::Link {
 
 namespace {
 
-// Whether Qt can name the path to the system: its watcher takes the name as
-// UTF-8, which a name with escaped bytes is not. Such a file is polled only.
-bool QtCanName(const QString& path) {
-    return !path.isEmpty() && QString::fromUtf8(path.toUtf8()) == path;
-}
-
 // How long Follow waits for the files' marks before it looks in the background.
 constexpr int kFirstLookMs = 250;
 
@@ -128,6 +122,7 @@ void FileFollower::Watch(const Marks& marks) {
     const QStringList watched = watcher_->files() + watcher_->directories();
     for (const auto& [file, mark] : marks) {
         if (!mark.exists) continue;
+        // A name Qt cannot give the system is polled only.
         for (const QString& path : {file, AbsoluteFolderOf(file)})
             if (QtCanName(path) && !watched.contains(path)) watcher_->addPath(path);
     }
